@@ -1,0 +1,16 @@
+# Adds each named sub-folder that holds a CMakeLists.txt; folders not written yet are skipped.
+function(qor_add_folders)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# A library made of every .cpp in the calling folder. Headers are included by folder
+# ("json/qorJSON.h"), so the repository root is the include root.
+function(qor_folder_library target)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
