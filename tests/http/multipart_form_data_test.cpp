@@ -37,6 +37,29 @@ std::size_t HeapInUse() {
 #endif
 }
 
+// Starts a new peak of the process's resident memory; false where the kernel does not allow it.
+bool ResetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// The peak resident memory since the last reset, in bytes.
+std::size_t PeakResident() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  return 0;
+}
+
+std::size_t Resident() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  return 0;
+}
+
 std::string Lines(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) out += line + "\r\n";
@@ -464,6 +487,8 @@ TEST_F(MultipartFormData, LargeFileStreamsInConstantMemory) {
   std::vector<char> buffer(64 << 10);
   const std::size_t baseline = HeapInUse();
   std::size_t peak = baseline;
+  const bool peakKnown = ResetPeakResident();
+  const std::size_t resident = Resident();
   std::uint64_t position = 0;
   std::uint64_t mismatches = 0;
   for (std::size_t n; (n = stream.Read(buffer.data(), buffer.size())) > 0;) {
@@ -482,8 +507,11 @@ TEST_F(MultipartFormData, LargeFileStreamsInConstantMemory) {
   EXPECT_EQ(position, stream.Size());
   EXPECT_EQ(mismatches, 0u);
   // The file goes straight from the file into the caller's buffer: sending 25 MB holds on to
-  // no more than a few bytes of bookkeeping.
+  // no more than a few bytes of bookkeeping between reads, nor touches much memory within one.
   EXPECT_LT(peak - baseline, 64u << 10);
+  if (peakKnown) {
+    EXPECT_LT(PeakResident() - resident, 4u << 20);
+  }
 }
 
 }  // namespace
