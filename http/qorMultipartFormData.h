@@ -4,7 +4,8 @@
 // open file while the request goes out and are never held in memory whole.
 //
 // Text fields go out quoted-printable by default. A field added with a charset and given an
-// empty transfer encoding goes out as the plain bytes of its value in that charset instead.
+// empty transfer encoding goes out as the plain bytes of its value in that charset instead:
+//   form.AddFormField("prompt", text, "utf-8").SetContentTransfer("");
 
 #include <cstddef>
 #include <cstdint>
