@@ -110,6 +110,23 @@ TEST_F(AudioRecorder, CancelledRecordingWritesNothingAndClosesTheDevice) {
   }
 }
 
+TEST_F(AudioRecorder, RecordingTooLongForAWaveFileFailsBeforeItStarts) {
+  // 4294967295 ms at 32000 bytes a second is far beyond the 4 GiB a WAV file can describe.
+  bool started = false;
+  TqorAudioRecorder recorder;
+  recorder.SetOnProgress([&](std::uint32_t, std::uint32_t) { started = true; });
+  int descriptors = OpenDescriptors();
+  try {
+    recorder.Record(FDir / "endless.wav", 0xFFFFFFFFu);
+    ADD_FAILURE() << "no exception";
+  } catch (const EqorAudioRecord& e) {
+    EXPECT_STREQ(e.what(), "MCI error");
+  }
+  EXPECT_FALSE(started);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_FALSE(std::filesystem::exists(FDir / "endless.wav"));
+}
+
 // Devices that cannot be used fail at the step that uses them, quietly: ALSA's own complaints
 // would otherwise reach the user's terminal.
 TEST(AudioRecorderDevice, UnusableDefaultDeviceFailsQuietlyWithoutFileOrOpenDevice) {
