@@ -36,7 +36,7 @@ class TWaveFile {
   TWaveFile& operator=(const TWaveFile&) = delete;
 
   void CheckAndTruncate() {
-    if (::fstat(FFd, &FStat) != 0) ThrowErrno(errno, "cannot inspect " + FFileName);
+    if (::fstat(FFd, &FStat) != 0) ThrowErrno(errno, "cannot examine " + FFileName);
     if (!S_ISREG(FStat.st_mode)) ThrowErrno(EINVAL, FFileName + " is not a regular file");
     // A hard link would carry the recording into a file elsewhere, perhaps of someone else.
     if (FStat.st_uid != ::geteuid() || FStat.st_nlink != 1)
