@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "http/qorHTTP_API.h"
 #include "http/qorHTTP_Client.h"
 #include "http/qorHTTP_Exceptions.h"
 #include "http/qorHTTP_StringBody.h"
@@ -197,4 +198,18 @@ TEST_F(Tls, PlainAndTlsRequestsAlternateOnOneComponent) {
                 "|text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8|Mozilla/5.0 (Corvane 2023.3.0)");
   EXPECT_EQ(http->Get(Server->Http("/tls")), "||||");
   EXPECT_EQ(http->Get(Server->Https(Server->HttpsPort, "/tls")).substr(0, 8), "TLSv1.3|");
+}
+
+TEST_F(Tls, ApiClientSendsWithTls12Only) {
+  TqorHTTPAPI_client client;
+  client.TLSOptions().SetRootCertFile(Server->CAFile());
+  EXPECT_EQ(client.Get(Server->Https(Server->HttpsPort, "/tls"), nullptr), "TLSv1.2||localhost|NONE|");
+  try {
+    client.Get(Server->Https(Server->Tls13Port, "/tls"), nullptr);
+    ADD_FAILURE() << "a TLS 1.3-only server accepted TLS 1.2";
+  } catch (const EqorTLSError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Error connecting with SSL.\r\n", 0), 0u) << e.what();
+  }
+  // Two calls, two handshakes: nothing survives between them.
+  EXPECT_EQ(client.Get(Server->Https(Server->HttpsPort, "/tls"), nullptr), "TLSv1.2||localhost|NONE|");
 }
