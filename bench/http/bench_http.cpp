@@ -5,9 +5,6 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,8 +16,6 @@
 #include "http/qorHTTP_API.h"
 #include "http/qorMultipartFormData.h"
 #include "support/Nginx.h"
-
-extern char** environ;
 
 namespace {
 
@@ -153,16 +148,24 @@ BENCHMARK(BM_Curl_Upload)->Name("BM_Curl_Upload/multipart_25MB_https")->MinTime(
 
 // ---- peak memory of one upload in a fresh process ---------------------------------------------
 
+// The child reports its own high-water mark: the rusage of a child would include the parent's
+// peak, which it inherits across fork.
 long PeakKiB(const char* aSelf, const char* aWho, const std::string& aFile) {
-  const std::string dir = gServer->Dir();
-  const std::string port = std::to_string(gServer->HttpsPort);
-  const char* argv[] = {aSelf, "--upload-child", aWho, aFile.c_str(), dir.c_str(), port.c_str(), nullptr};
-  pid_t pid;
-  if (posix_spawn(&pid, aSelf, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
-  int status;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+  const std::string cmd = std::string(aSelf) + " --upload-child " + aWho + " '" + aFile + "' '" + gServer->Dir() + "' " +
+                          std::to_string(gServer->HttpsPort);
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (!pipe) return -1;
+  long kib = -1;
+  if (std::fscanf(pipe, "%ld", &kib) != 1) kib = -1;
+  return ::pclose(pipe) == 0 ? kib : -1;
+}
+
+long OwnPeakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
 }
 
 }  // namespace
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
       curl_easy_cleanup(c);
       curl_mime_free(mime);
     }
+    std::printf("%ld\n", OwnPeakKiB());
     return answer.empty() ? 1 : 0;
   }
 
