@@ -63,6 +63,23 @@ double NodeToDouble(std::string_view aName, const IqorObjectJSON& aNode) {
   return result;
 }
 
+// The escaped form of a string value, with the slash left as it is: JSON does not need it
+// escaped, and paths and addresses stay readable.
+std::string EscapeValue(std::string_view aText) {
+  const std::string escaped = EscapeJSONString(aText);
+  std::string result;
+  result.reserve(escaped.size());
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == '\\' && i + 1 < escaped.size()) {
+      if (escaped[i + 1] != '/') result += '\\';
+      result += escaped[++i];
+    } else {
+      result += escaped[i];
+    }
+  }
+  return result;
+}
+
 std::shared_ptr<TqorObjectJSON> AsNode(const IqorObjectJSONPtr& aNode) {
   auto node = std::dynamic_pointer_cast<TqorObjectJSON>(aNode);
   if (!node) throw EqorJSONError("a request document holds a node of another kind");
@@ -184,7 +201,7 @@ void TqorOpenAIClass::WriteString(IqorJSON& aDocument, std::string_view aName, s
   // when it starts with a bracket.
   const bool raw = aAllowRaw && !aValue.empty() && (aValue.front() == '{' || aValue.front() == '[') &&
                    IsValidJSON(aValue);
-  auto node = AsNode(aDocument.AddPair(aName, raw ? std::string(aValue) : EscapeJSONString(aValue)));
+  auto node = AsNode(aDocument.AddPair(aName, raw ? std::string(aValue) : EscapeValue(aValue)));
   MakeKind(*node, TqorJSONtype::qorJSONString);
   node->SetQuoted(!raw);
 }
