@@ -25,7 +25,7 @@ bool EqualsIgnoringCase(std::string_view aText, std::string_view aWord) {
 
 // Decimal integer with an optional sign; nothing else around it.
 bool TextToInteger(std::string_view aText, std::int32_t& aResult) {
-  if (!aText.empty() && aText.front() == '+') aText.remove_prefix(1);
+  if (!aText.empty() && aText.front() == '+' && aText.size() > 1 && aText[1] != '-') aText.remove_prefix(1);
   if (aText.empty()) return false;
   const auto [end, ec] = std::from_chars(aText.data(), aText.data() + aText.size(), aResult);
   return ec == std::errc() && end == aText.data() + aText.size();
@@ -34,7 +34,7 @@ bool TextToInteger(std::string_view aText, std::int32_t& aResult) {
 // A number in JSON syntax, also with a leading "+" or leading zeros; not the words for infinity
 // or not-a-number.
 bool TextToDouble(std::string_view aText, double& aResult) {
-  if (!aText.empty() && aText.front() == '+') aText.remove_prefix(1);
+  if (!aText.empty() && aText.front() == '+' && aText.size() > 1 && aText[1] != '-') aText.remove_prefix(1);
   if (aText.empty()) return false;
   const char first = aText.front() == '-' && aText.size() > 1 ? aText[1] : aText.front();
   if (!(first >= '0' && first <= '9') && first != '.') return false;
