@@ -1,7 +1,9 @@
 #include "openai/qorOpenAI_Class.h"
 
+#include <bit>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -31,11 +33,78 @@ bool TextToInteger(std::string_view aText, std::int32_t& aResult) {
   return ec == std::errc() && end == aText.data() + aText.size();
 }
 
+// Eight ASCII digits read as one little-endian word: each byte from '0' to '9', and their value.
+bool IsEightDigits(std::uint64_t aWord) {
+  return (((aWord + 0x4646464646464646) | (aWord - 0x3030303030303030)) & 0x8080808080808080) == 0;
+}
+
+std::uint32_t EightDigitsValue(std::uint64_t aWord) {
+  aWord -= 0x3030303030303030;
+  aWord = aWord * 10 + (aWord >> 8);
+  aWord = ((aWord & 0x000000FF000000FF) * 0x000F424000000064 +
+           ((aWord >> 16) & 0x000000FF000000FF) * 0x0000271000000001) >> 32;
+  return static_cast<std::uint32_t>(aWord);
+}
+
+// Numbers whose digits form an integer of at most 2^53 and whose decimal exponent lies within 22:
+// the digits and the power of ten are both exact doubles, so one multiplication or division
+// rounds correctly. Covers the numbers the service sends (embeddings, scores); anything else is
+// left to from_chars.
+bool ShortDecimalToDouble(std::string_view aText, double& aResult) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = aText.data();
+  const char* const end = p + aText.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t mantissa = 0;
+  // Eight digits at a time while there are eight, then one by one.
+  auto takeDigits = [&] {
+    std::uint64_t eight;
+    while (std::endian::native == std::endian::little && end - p >= 8 &&
+           (std::memcpy(&eight, p, 8), IsEightDigits(eight))) {
+      mantissa = mantissa * 100000000 + EightDigitsValue(eight);
+      p += 8;
+    }
+    for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  };
+  const char* const integerStart = p;
+  takeDigits();
+  std::ptrdiff_t digits = p - integerStart;
+  int exponent = 0;
+  if (p != end && *p == '.') {
+    const char* const fractionStart = ++p;
+    takeDigits();
+    if (p == fractionStart) return false;
+    digits += p - fractionStart;
+    exponent = -static_cast<int>(p - fractionStart);
+  }
+  // More than 19 digits may have wrapped around; from_chars takes those.
+  if (digits == 0 || digits > 19) return false;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool minus = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    const char* const exponentStart = p;
+    int value = 0;
+    for (; p != end && static_cast<unsigned>(*p - '0') < 10 && p - exponentStart < 4; ++p) value = value * 10 + (*p - '0');
+    if (p == exponentStart) return false;
+    exponent += minus ? -value : value;
+  }
+  if (p != end || mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+  double value = static_cast<double>(mantissa);
+  value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+  aResult = negative ? -value : value;
+  return true;
+}
+
 // A number in JSON syntax, also with a leading "+" or leading zeros; not the words for infinity
 // or not-a-number.
 bool TextToDouble(std::string_view aText, double& aResult) {
   if (!aText.empty() && aText.front() == '+' && aText.size() > 1 && aText[1] != '-') aText.remove_prefix(1);
   if (aText.empty()) return false;
+  if (ShortDecimalToDouble(aText, aResult)) return true;
   const char first = aText.front() == '-' && aText.size() > 1 ? aText[1] : aText.front();
   if (!(first >= '0' && first <= '9') && first != '.') return false;
   const auto [end, ec] = std::from_chars(aText.data(), aText.data() + aText.size(), aResult);
@@ -165,10 +234,18 @@ bool TqorOpenAIClass::ReadBoolean(std::string_view aName) {
 
 void TqorOpenAIClass::ReadDoubleArray(std::string_view aName, TqorArrayOfDouble& aArray) {
   const IqorObjectJSON* node = PresentNode(aName);
-  const int count = node ? node->Count() : 0;
+  const IqorJSON* items = node ? node->Child() : nullptr;
+  const int count = items ? items->Count() : 0;
   if (count <= 0) return;
   aArray.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) aArray[static_cast<std::size_t>(i)] = NodeToDouble(aName, *node->At(i));
+  for (int i = 0; i < count; ++i) {
+    // Documents hold only the library's own final node class, so the common case of a number is
+    // read without a virtual call per item.
+    const auto& item = static_cast<const TqorObjectJSON&>(*items->At(i));
+    double& value = aArray[static_cast<std::size_t>(i)];
+    if (item.JSONType() != TqorJSONtype::qorJSONNumber || !TextToDouble(item.ValueView(), value))
+      value = NodeToDouble(aName, item);
+  }
 }
 
 void TqorOpenAIClass::ReadNodeInto(TqorOpenAIClass& aTarget, const IqorObjectJSON& aNode) {
