@@ -33,10 +33,13 @@ bool TextToInteger(std::string_view aText, std::int32_t& aResult) {
   return ec == std::errc() && end == aText.data() + aText.size();
 }
 
-// Eight ASCII digits read as one little-endian word: each byte from '0' to '9', and their value.
-bool IsEightDigits(std::uint64_t aWord) {
-  return (((aWord + 0x4646464646464646) | (aWord - 0x3030303030303030)) & 0x8080808080808080) == 0;
+// Eight characters read as one little-endian word. The lowest set bit marks the first byte that
+// is not an ASCII digit (carries and borrows only move upwards); no bit set means eight digits.
+std::uint64_t NonDigitBytes(std::uint64_t aWord) {
+  return ((aWord + 0x4646464646464646) | (aWord - 0x3030303030303030)) & 0x8080808080808080;
 }
+
+constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 std::uint32_t EightDigitsValue(std::uint64_t aWord) {
   aWord -= 0x3030303030303030;
@@ -58,19 +61,56 @@ bool ShortDecimalToDouble(std::string_view aText, double& aResult) {
   const bool negative = p != end && *p == '-';
   if (negative) ++p;
   std::uint64_t mantissa = 0;
-  // Eight digits at a time while there are eight, then one by one.
+  // A run of fraction digits, eight bytes at a time: a run shorter than eight is found and taken
+  // from the same word without a loop per digit. The last word of the text is loaded ending at
+  // its end, so a fraction of up to sixteen digits takes two loads that do not wait on each other.
+  auto takeDigitsFrom = [&](std::uint64_t aWord) {
+    const std::uint64_t stops = NonDigitBytes(aWord);
+    const int run = stops == 0 ? 8 : std::countr_zero(stops) / 8;
+    if (run == 8) {
+      mantissa = mantissa * 100000000 + EightDigitsValue(aWord);
+    } else if (run > 0) {
+      // The run's digits moved to the top of the word, '0' bytes below them.
+      const std::uint64_t aligned = (aWord << (8 * (8 - run))) | (0x3030303030303030 >> (8 * run));
+      mantissa = mantissa * kTens[run] + EightDigitsValue(aligned);
+    }
+    p += run;
+    return run;
+  };
+  // The bytes from p to the end of the text, at most eight, in the low end of a word; zeros above.
+  auto lastWord = [&](std::ptrdiff_t aLeft) {
+    std::uint64_t word;
+    std::memcpy(&word, end - 8, 8);
+    return aLeft >= 8 ? word : word >> (8 * (8 - aLeft));
+  };
   auto takeDigits = [&] {
-    std::uint64_t eight;
-    while (std::endian::native == std::endian::little && end - p >= 8 &&
-           (std::memcpy(&eight, p, 8), IsEightDigits(eight))) {
-      mantissa = mantissa * 100000000 + EightDigitsValue(eight);
-      p += 8;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (aText.size() >= 8) {
+        for (std::ptrdiff_t left = end - p; left > 0; left = end - p) {
+          if (left > 8) {
+            std::uint64_t first;
+            std::memcpy(&first, p, 8);
+            const std::uint64_t last = lastWord(left - 8);
+            if (takeDigitsFrom(first) < 8) return;
+            if (left <= 16) {
+              takeDigitsFrom(last);
+              return;
+            }
+          } else {
+            takeDigitsFrom(lastWord(left));
+            return;
+          }
+        }
+        return;
+      }
     }
     for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p)
       mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   };
+  // The integer part is short in the numbers that matter ("0", "-0", "12"): one digit at a time.
   const char* const integerStart = p;
-  takeDigits();
+  for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p)
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   std::ptrdiff_t digits = p - integerStart;
   int exponent = 0;
   if (p != end && *p == '.') {
@@ -238,13 +278,16 @@ void TqorOpenAIClass::ReadDoubleArray(std::string_view aName, TqorArrayOfDouble&
   const int count = items ? items->Count() : 0;
   if (count <= 0) return;
   aArray.resize(static_cast<std::size_t>(count));
+  // The library's own documents hold only its own final node class, so numbers are read from them
+  // without a virtual call per item.
+  const auto* document = dynamic_cast<const TqorJSON*>(items);
   for (int i = 0; i < count; ++i) {
-    // Documents hold only the library's own final node class, so the common case of a number is
-    // read without a virtual call per item.
-    const auto& item = static_cast<const TqorObjectJSON&>(*items->At(i));
     double& value = aArray[static_cast<std::size_t>(i)];
-    if (item.JSONType() != TqorJSONtype::qorJSONNumber || !TextToDouble(item.ValueView(), value))
-      value = NodeToDouble(aName, item);
+    if (document) {
+      const auto& item = static_cast<const TqorObjectJSON&>(*document->TqorJSON::At(i));
+      if (item.JSONType() == TqorJSONtype::qorJSONNumber && TextToDouble(item.ValueView(), value)) continue;
+    }
+    value = NodeToDouble(aName, *items->At(i));
   }
 }
 
