@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"ByteOrderMark", "\xEF\xBB\xBF{\"a\":1}", "{}"},
         TReadCase{"TextAfterEndIgnored", R"({"a":1} {"b":2})", R"({"a":1})"},
         TReadCase{"DuplicatesKept", R"({"a":1,"a":2})", R"({"a":1,"a":2})"},
+        TReadCase{"EmptyNames", R"({"":[1],"":{"":2}})", R"({"":[1],"":{"":2}})"},
         TReadCase{"DoubleCommaFails", R"({"a":1,,"b":2})", R"({"a":1})"},
         TReadCase{"MissingColonFails", R"({"a" 1,"b":2})", "{}"},
         TReadCase{"UnterminatedString", R"({"a":1,"b":"xyz)", R"({"a":1})"},
