@@ -302,7 +302,11 @@ void TqorJSONReader::MakeNodes(TqorJSON& aDocument, std::size_t aBase) {
 namespace qor {
 
 void TqorJSON::Read(std::string_view aText) {
-  Clear();
+  // The earlier content goes only after reading: the text may be a value of this very document.
+  std::vector<std::shared_ptr<TqorObjectJSON>> earlier;
+  earlier.swap(FData);
+  std::shared_ptr<jsondetail::TqorNodeStore> earlierStore = std::move(FStore);
+  for (auto& node : earlier) node->FListed = false;
   FIsArray = false;
   jsondetail::TqorJSONReader reader(aText);
   // Only a "[" at the very first character makes an array; anything else must be an object.

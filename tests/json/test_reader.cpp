@@ -164,6 +164,14 @@ TEST(Reader, ReadReplacesEarlierContentButHeldNodesLive) {
   EXPECT_EQ(held->Name(), "old");
 }
 
+// The text may live in the content that Read replaces.
+TEST(Reader, ReadingAValueOfTheSameDocument) {
+  TqorJSON document;
+  document.Read(R"({"inner":"{true:1,false:22222222222222222}"})");
+  document.Read(document.Find("inner")->ValueView());
+  EXPECT_EQ(document.Text(), R"({"ru":1,"als":22222222222222222})");
+}
+
 TEST(Reader, PartialDocumentKeepsOpenContainersAndDropsTheBrokenScalar) {
   TqorJSON document;
   document.Read(R"({"a":[1,{"b":"x","c":tru)");
