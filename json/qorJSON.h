@@ -254,6 +254,7 @@ private:
   jsondetail::TqorCompactValue FValue{};
   jsondetail::TqorCompactValue FName{};
   IqorJSONPtr FJSONObject;
+  jsondetail::TqorNodeStore* FStore = nullptr;  // the store that holds this node, if any
 };
 
 class TqorJSON final : public IqorJSON {
@@ -298,14 +299,18 @@ private:
 
   template <class Fill>
   IqorObjectJSONPtr DoAddPair(std::string_view aName, TqorJSONtype aKind, Fill&& aFill);
-  std::shared_ptr<TqorObjectJSON> NewNode();
+  TqorObjectJSON* NewNode();
+  // A counted handle to a node of the list: it keeps the node's store (or the node) alive.
+  IqorObjectJSONPtr Handle(TqorObjectJSON* aNode) const;
   void ReplaceAt(std::size_t aIndex, const IqorObjectJSONPtr& aValue);
   void Unlist() noexcept;
 
   bool FIsArray = false;
   bool FEscapeStrings = false;
-  // Nodes in list order; each handle keeps the store that holds its node alive.
-  std::vector<std::shared_ptr<TqorObjectJSON>> FData;
+  // Nodes in list order. Those made here live in FStore; nodes placed from elsewhere are kept
+  // alive by FKept. Plain pointers spare a counted handle per node while reading.
+  std::vector<TqorObjectJSON*> FData;
+  std::vector<std::shared_ptr<TqorObjectJSON>> FKept;
   // Where this document's new nodes are made; replaced nodes stay there until it goes.
   std::shared_ptr<jsondetail::TqorNodeStore> FStore;
 };

@@ -33,6 +33,7 @@ TqorObjectJSON* TqorNodeStore::NewNode() {
     if (FNextNodeChunk < 256) FNextNodeChunk *= 2;
   }
   TqorObjectJSON* node = std::construct_at(FNodeRoom->Nodes() + FNodeRoom->FNodeCount);
+  node->FStore = this;
   ++FNodeRoom->FNodeCount;
   return node;
 }

@@ -7,13 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "json/qorJSON.h"
 
 namespace qor::jsondetail {
 
-class TqorNodeStore {
+class TqorNodeStore : public std::enable_shared_from_this<TqorNodeStore> {
 public:
   TqorNodeStore() = default;
   ~TqorNodeStore();

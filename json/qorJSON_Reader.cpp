@@ -24,44 +24,44 @@ public:
   // Reads the top-level object or array into the document; the outcome does not matter.
   void Run(TqorJSON& aDocument, bool aArray) {
     const std::size_t base = FPending.size();
+    const std::size_t childBase = FChildren.size();
     try {
       ParseContainer(aDocument, 1, aArray);
     } catch (...) {
       FPending.resize(base);
+      FChildren.resize(childBase);
       throw;
     }
   }
 
 private:
+  static constexpr std::uint32_t kNoChild = ~std::uint32_t{0};
   struct TPending {
     std::string_view FName;
     std::string_view FValue;
     TqorJSONtype FType;
-    std::shared_ptr<TqorJSON> FChild;
+    std::uint32_t FChild;  // index in FChildren, or kNoChild
   };
 
   bool AtEnd() const { return FPos == FEnd; }
   std::size_t Remaining() const { return static_cast<std::size_t>(FEnd - FPos); }
 
+  // Scanning loops work on a local copy of the position: the compiler cannot keep a member in a
+  // register across reads of characters, which may alias it.
   void SkipBlanks() {
-    while (FPos != FEnd) {
-      switch (*FPos) {
-        case ' ':
-        case '\n':
-        case '\r':
-        case '\t':
-        case '\f':
-          ++FPos;
-          break;
-        case '#': {
-          const void* lineFeed = std::memchr(FPos, '\n', Remaining());
-          FPos = lineFeed ? static_cast<const char*>(lineFeed) : FEnd;
-          break;
-        }
-        default:
-          return;
+    const char* p = FPos;
+    while (p != FEnd) {
+      const char c = *p;
+      if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
+        ++p;
+      } else if (c == '#') {
+        const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(FEnd - p));
+        p = lineFeed ? static_cast<const char*>(lineFeed) : FEnd;
+      } else {
+        break;
       }
     }
+    FPos = p;
   }
 
   // Compares the next characters, in lower case, with a lower-case word.
@@ -83,20 +83,27 @@ private:
   bool ParseStringBody(std::string_view& aContent);
   bool ParseDigits();
   bool ParseNumber();
-  void MakeNodes(TqorJSON& aDocument, std::size_t aBase);
+  void MakeNodes(TqorJSON& aDocument, std::size_t aBase, std::size_t aChildBase);
+  void Push(std::string_view aName, std::string_view aValue, TqorJSONtype aType) {
+    FPending.push_back({aName, aValue, aType, kNoChild});
+  }
 
   const char* FPos;
   const char* FEnd;
-  // Members of every open container, innermost last; kept between reads to spare allocations.
+  // Members of every open container, innermost last, and the child documents of the containers
+  // among them; kept between reads to spare allocations.
   static thread_local std::vector<TPending> FPending;
+  static thread_local std::vector<std::shared_ptr<TqorJSON>> FChildren;
 };
 
 thread_local std::vector<TqorJSONReader::TPending> TqorJSONReader::FPending;
+thread_local std::vector<std::shared_ptr<TqorJSON>> TqorJSONReader::FChildren;
 
 bool TqorJSONReader::ParseContainer(TqorJSON& aDocument, int aDepth, bool aArray) {
   const std::size_t base = FPending.size();
+  const std::size_t childBase = FChildren.size();
   const bool ok = aArray ? ParseArrayBody(aDepth) : ParseObjectBody(aDepth);
-  MakeNodes(aDocument, base);
+  MakeNodes(aDocument, base, childBase);
   return ok;
 }
 
@@ -149,7 +156,7 @@ bool TqorJSONReader::ParseValue(std::string_view aName, int aDepth) {
       ++FPos;
       std::string_view content;
       if (!ParseStringBody(content)) return false;
-      FPending.push_back({aName, content, TqorJSONtype::qorJSONString, nullptr});
+      Push(aName, content, TqorJSONtype::qorJSONString);
       return true;
     }
     case '+':
@@ -165,25 +172,25 @@ bool TqorJSONReader::ParseValue(std::string_view aName, int aDepth) {
     case '8':
     case '9':
       if (!ParseNumber()) return false;
-      FPending.push_back({aName, {start, static_cast<std::size_t>(FPos - start)}, TqorJSONtype::qorJSONNumber, nullptr});
+      Push(aName, {start, static_cast<std::size_t>(FPos - start)}, TqorJSONtype::qorJSONNumber);
       return true;
     case 't':
     case 'T':
       if (!NextWordIs("true")) return false;
       FPos += 4;
-      FPending.push_back({aName, "true", TqorJSONtype::qorJSONBoolean, nullptr});
+      Push(aName, "true", TqorJSONtype::qorJSONBoolean);
       return true;
     case 'f':
     case 'F':
       if (!NextWordIs("false")) return false;
       FPos += 5;
-      FPending.push_back({aName, "false", TqorJSONtype::qorJSONBoolean, nullptr});
+      Push(aName, "false", TqorJSONtype::qorJSONBoolean);
       return true;
     case 'n':
     case 'N':
       if (!NextWordIs("null")) return false;
       FPos += 4;
-      FPending.push_back({aName, "null", TqorJSONtype::qorJSONNull, nullptr});
+      Push(aName, "null", TqorJSONtype::qorJSONNull);
       return true;
     case '[':
     case '{': {
@@ -193,7 +200,9 @@ bool TqorJSONReader::ParseValue(std::string_view aName, int aDepth) {
       auto child = std::make_shared<TqorJSON>();
       const bool ok = ParseContainer(*child, aDepth + 1, array);
       // The container is added whatever the outcome, with what it could read.
-      FPending.push_back({aName, {}, array ? TqorJSONtype::qorJSONList : TqorJSONtype::qorJSONObject, std::move(child)});
+      FPending.push_back({aName, {}, array ? TqorJSONtype::qorJSONList : TqorJSONtype::qorJSONObject,
+                          static_cast<std::uint32_t>(FChildren.size())});
+      FChildren.push_back(std::move(child));
       return ok;
     }
     default:
@@ -225,30 +234,34 @@ bool TqorJSONReader::ParseName(std::string_view& aName) {
 // From after the opening quote to after the closing one: the first quote not escaped by a
 // backslash closes the string. Escapes are skipped, not checked (a \u takes four characters).
 bool TqorJSONReader::ParseStringBody(std::string_view& aContent) {
-  const char* start = FPos;
+  const char* const start = FPos;
+  const char* p = FPos;
+  const char* const end = FEnd;
   for (;;) {
-    while (FPos != FEnd && *FPos != '"' && *FPos != '\\') ++FPos;
-    if (AtEnd()) return false;
-    if (*FPos == '"') {
-      aContent = {start, static_cast<std::size_t>(FPos - start)};
-      ++FPos;
+    while (p != end && *p != '"' && *p != '\\') ++p;
+    if (p == end) return false;
+    if (*p == '"') {
+      aContent = {start, static_cast<std::size_t>(p - start)};
+      FPos = p + 1;
       return aContent.size() <= std::numeric_limits<std::uint32_t>::max();
     }
-    ++FPos;  // the backslash
-    if (AtEnd()) return false;
-    if (*FPos == 'u') {
-      if (Remaining() < 5) return false;
-      FPos += 5;
+    ++p;  // the backslash
+    if (p == end) return false;
+    if (*p == 'u') {
+      if (end - p < 5) return false;
+      p += 5;
     } else {
-      ++FPos;
+      ++p;
     }
   }
 }
 
 bool TqorJSONReader::ParseDigits() {
-  const char* start = FPos;
-  while (FPos != FEnd && *FPos >= '0' && *FPos <= '9') ++FPos;
-  return FPos != start;
+  const char* const start = FPos;
+  const char* p = start;
+  while (p != FEnd && static_cast<unsigned char>(*p - '0') < 10) ++p;
+  FPos = p;
+  return p != start;
 }
 
 bool TqorJSONReader::ParseNumber() {
@@ -267,7 +280,7 @@ bool TqorJSONReader::ParseNumber() {
   return static_cast<std::size_t>(FPos - start) <= std::numeric_limits<std::uint32_t>::max();
 }
 
-void TqorJSONReader::MakeNodes(TqorJSON& aDocument, std::size_t aBase) {
+void TqorJSONReader::MakeNodes(TqorJSON& aDocument, std::size_t aBase, std::size_t aChildBase) {
   const std::size_t count = FPending.size() - aBase;
   if (count == 0) return;
   constexpr std::size_t kInline = 15;
@@ -286,15 +299,16 @@ void TqorJSONReader::MakeNodes(TqorJSON& aDocument, std::size_t aBase) {
     node->FJSONType = pending.FType;
     if (!pending.FName.empty())
       node->FName.SetBorrowedText(pending.FName.size() > kInline ? store->CopyText(pending.FName) : pending.FName);
-    if (pending.FChild)
-      node->FJSONObject = std::move(pending.FChild);
+    if (pending.FChild != kNoChild)
+      node->FJSONObject = std::move(FChildren[pending.FChild]);
     else
       node->FValue.SetBorrowedText(pending.FValue.size() > kInline ? store->CopyText(pending.FValue) : pending.FValue);
     node->FListed = true;
-    aDocument.FData.emplace_back(store, node);
+    aDocument.FData.push_back(node);
   }
   aDocument.FStore = std::move(store);
   FPending.resize(aBase);
+  FChildren.resize(aChildBase);
 }
 
 }  // namespace qor::jsondetail
@@ -303,10 +317,12 @@ namespace qor {
 
 void TqorJSON::Read(std::string_view aText) {
   // The earlier content goes only after reading: the text may be a value of this very document.
-  std::vector<std::shared_ptr<TqorObjectJSON>> earlier;
+  Unlist();
+  std::vector<TqorObjectJSON*> earlier;
   earlier.swap(FData);
+  std::vector<std::shared_ptr<TqorObjectJSON>> earlierKept;
+  earlierKept.swap(FKept);
   std::shared_ptr<jsondetail::TqorNodeStore> earlierStore = std::move(FStore);
-  for (auto& node : earlier) node->FListed = false;
   FIsArray = false;
   jsondetail::TqorJSONReader reader(aText);
   // Only a "[" at the very first character makes an array; anything else must be an object.

@@ -135,10 +135,14 @@ template <class Read>
 void HeldMemory(benchmark::State& aState, const std::string& aBody, Read&& aRead) {
   std::size_t held = 0;
   for (auto _ : aState) {
+    qor::bench::CountHeap(true);
     const std::size_t before = qor::bench::LiveHeapBytes();
-    auto document = aRead(aBody);
-    held = qor::bench::LiveHeapBytes() - before;
-    benchmark::DoNotOptimize(document);
+    {
+      auto document = aRead(aBody);
+      held = qor::bench::LiveHeapBytes() - before;
+      benchmark::DoNotOptimize(document);
+    }
+    qor::bench::CountHeap(false);
   }
   aState.counters["held_bytes"] = static_cast<double>(held);
   aState.counters["times_text"] = static_cast<double>(held) / static_cast<double>(aBody.size());
