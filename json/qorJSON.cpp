@@ -38,6 +38,9 @@ IqorJSONPtr TqorObjectJSON::JSONObject() {
     FJSONObject = std::make_shared<TqorJSON>();
     if (FJSONType != TqorJSONtype::qorJSONList) FJSONType = TqorJSONtype::qorJSONObject;
   }
+  // A child the reader made lives in this node's store and is linked without a count; a handle
+  // to it keeps that store alive.
+  if (FJSONObject.use_count() == 0 && FStore) return IqorJSONPtr(FStore->shared_from_this(), FJSONObject.get());
   return FJSONObject;
 }
 
@@ -108,7 +111,7 @@ const IqorObjectJSON* TqorObjectJSON::At(int i) const { return FJSONObject ? FJS
 
 // ---- documents ----
 
-TqorJSON::TqorJSON() = default;
+TqorJSON::TqorJSON() noexcept = default;
 
 // Nodes of a store that nothing else holds go with it, so only they need no unlisting.
 TqorJSON::~TqorJSON() {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "json/qorJSON_CompactText.h"
+#include "json/qorJSON_NodeList.h"
 
 namespace qor {
 
@@ -259,7 +260,7 @@ private:
 
 class TqorJSON final : public IqorJSON {
 public:
-  TqorJSON();
+  TqorJSON() noexcept;
   ~TqorJSON() override;
   TqorJSON(const TqorJSON&) = delete;
   TqorJSON& operator=(const TqorJSON&) = delete;
@@ -296,6 +297,7 @@ public:
 private:
   friend class jsondetail::TqorJSONReader;
   friend class jsondetail::TqorJSONWriter;
+  friend class TqorObjectJSON;
 
   template <class Fill>
   IqorObjectJSONPtr DoAddPair(std::string_view aName, TqorJSONtype aKind, Fill&& aFill);
@@ -307,9 +309,9 @@ private:
 
   bool FIsArray = false;
   bool FEscapeStrings = false;
-  // Nodes in list order. Those made here live in FStore; nodes placed from elsewhere are kept
-  // alive by FKept. Plain pointers spare a counted handle per node while reading.
-  std::vector<TqorObjectJSON*> FData;
+  // Nodes in list order. Those made here live in FStore (or, for a document made by the reader
+  // inside a store, in that store); nodes placed from elsewhere are kept alive by FKept.
+  jsondetail::TqorNodeList FData;
   std::vector<std::shared_ptr<TqorObjectJSON>> FKept;
   // Where this document's new nodes are made; replaced nodes stay there until it goes.
   std::shared_ptr<jsondetail::TqorNodeStore> FStore;

@@ -4,9 +4,9 @@
 // false as names. It never fails: what was read before the first malformed spot stays, together
 // with every container open at that spot.
 //
-// Scalars are kept as the exact characters of the text. A container's members are collected on a
-// stack shared by all levels and made into nodes when the container ends, in one chunk of the
-// right size.
+// Scalars are kept as the exact characters of the text. A first pass collects every member of
+// every container; then one chunk of exactly the right size receives all the nodes, child
+// documents, node lists and long texts, so a read costs two allocations whatever its size.
 
 #include <cstring>
 #include <limits>
@@ -23,25 +23,38 @@ public:
 
   // Reads the top-level object or array into the document; the outcome does not matter.
   void Run(TqorJSON& aDocument, bool aArray) {
-    const std::size_t base = FPending.size();
-    const std::size_t childBase = FChildren.size();
+    const std::size_t pendingBase = FPending.size();
+    const std::size_t itemBase = FItems.size();
+    const std::size_t containerBase = FContainers.size();
     try {
-      ParseContainer(aDocument, 1, aArray);
+      ParseContainer(1, aArray);
+      Build(aDocument, itemBase, containerBase);
     } catch (...) {
-      FPending.resize(base);
-      FChildren.resize(childBase);
+      FPending.resize(pendingBase);
+      FItems.resize(itemBase);
+      FContainers.resize(containerBase);
       throw;
     }
+    FItems.resize(itemBase);
+    FContainers.resize(containerBase);
   }
 
 private:
-  static constexpr std::uint32_t kNoChild = ~std::uint32_t{0};
+  // A member or element: its name and value as they stand in the text; for a container, the
+  // index of its entry in FContainers.
   struct TPending {
     std::string_view FName;
     std::string_view FValue;
     TqorJSONtype FType;
-    std::uint32_t FChild;  // index in FChildren, or kNoChild
+    std::uint32_t FContainer;
   };
+  // A finished container: its members, a contiguous range of FItems.
+  struct TContainer {
+    std::size_t FFirst;
+    std::size_t FCount;
+  };
+
+  static constexpr std::size_t kInline = 15;  // texts up to this size live in the node itself
 
   bool AtEnd() const { return FPos == FEnd; }
   std::size_t Remaining() const { return static_cast<std::size_t>(FEnd - FPos); }
@@ -75,7 +88,8 @@ private:
     return true;
   }
 
-  bool ParseContainer(TqorJSON& aDocument, int aDepth, bool aArray);
+  // Returns the outcome; the container's entry is then the last of FContainers.
+  bool ParseContainer(int aDepth, bool aArray);
   bool ParseObjectBody(int aDepth);
   bool ParseArrayBody(int aDepth);
   bool ParseValue(std::string_view aName, int aDepth);
@@ -83,27 +97,33 @@ private:
   bool ParseStringBody(std::string_view& aContent);
   bool ParseDigits();
   bool ParseNumber();
-  void MakeNodes(TqorJSON& aDocument, std::size_t aBase, std::size_t aChildBase);
-  void Push(std::string_view aName, std::string_view aValue, TqorJSONtype aType) {
-    FPending.push_back({aName, aValue, aType, kNoChild});
+  void Build(TqorJSON& aRoot, std::size_t aItemBase, std::size_t aContainerBase);
+  void Push(std::string_view aName, std::string_view aValue, TqorJSONtype aType, std::uint32_t aContainer = 0) {
+    if (aName.size() > kInline) FChars += aName.size();
+    if (aValue.size() > kInline) FChars += aValue.size();
+    FPending.push_back({aName, aValue, aType, aContainer});
   }
 
   const char* FPos;
   const char* FEnd;
-  // Members of every open container, innermost last, and the child documents of the containers
-  // among them; kept between reads to spare allocations.
+  std::size_t FChars = 0;  // total size of the texts too long to live in a node
+  // Members of the open containers, innermost last; members of the finished ones; the finished
+  // containers, innermost first. Kept between reads to spare allocations.
   static thread_local std::vector<TPending> FPending;
-  static thread_local std::vector<std::shared_ptr<TqorJSON>> FChildren;
+  static thread_local std::vector<TPending> FItems;
+  static thread_local std::vector<TContainer> FContainers;
 };
 
 thread_local std::vector<TqorJSONReader::TPending> TqorJSONReader::FPending;
-thread_local std::vector<std::shared_ptr<TqorJSON>> TqorJSONReader::FChildren;
+thread_local std::vector<TqorJSONReader::TPending> TqorJSONReader::FItems;
+thread_local std::vector<TqorJSONReader::TContainer> TqorJSONReader::FContainers;
 
-bool TqorJSONReader::ParseContainer(TqorJSON& aDocument, int aDepth, bool aArray) {
+bool TqorJSONReader::ParseContainer(int aDepth, bool aArray) {
   const std::size_t base = FPending.size();
-  const std::size_t childBase = FChildren.size();
   const bool ok = aArray ? ParseArrayBody(aDepth) : ParseObjectBody(aDepth);
-  MakeNodes(aDocument, base, childBase);
+  FContainers.push_back({FItems.size(), FPending.size() - base});
+  FItems.insert(FItems.end(), FPending.begin() + static_cast<std::ptrdiff_t>(base), FPending.end());
+  FPending.resize(base);
   return ok;
 }
 
@@ -197,12 +217,10 @@ bool TqorJSONReader::ParseValue(std::string_view aName, int aDepth) {
       // Past the depth limit the container is a malformed spot: it is not added.
       if (aDepth >= kqorJSONMaxDepth) return false;
       const bool array = *FPos == '[';
-      auto child = std::make_shared<TqorJSON>();
-      const bool ok = ParseContainer(*child, aDepth + 1, array);
+      const bool ok = ParseContainer(aDepth + 1, array);
       // The container is added whatever the outcome, with what it could read.
-      FPending.push_back({aName, {}, array ? TqorJSONtype::qorJSONList : TqorJSONtype::qorJSONObject,
-                          static_cast<std::uint32_t>(FChildren.size())});
-      FChildren.push_back(std::move(child));
+      Push(aName, {}, array ? TqorJSONtype::qorJSONList : TqorJSONtype::qorJSONObject,
+           static_cast<std::uint32_t>(FContainers.size() - 1));
       return ok;
     }
     default:
@@ -280,35 +298,46 @@ bool TqorJSONReader::ParseNumber() {
   return static_cast<std::size_t>(FPos - start) <= std::numeric_limits<std::uint32_t>::max();
 }
 
-void TqorJSONReader::MakeNodes(TqorJSON& aDocument, std::size_t aBase, std::size_t aChildBase) {
-  const std::size_t count = FPending.size() - aBase;
-  if (count == 0) return;
-  constexpr std::size_t kInline = 15;
-  std::size_t chars = 0;
-  for (std::size_t i = aBase; i < FPending.size(); ++i) {
-    const TPending& pending = FPending[i];
-    if (pending.FName.size() > kInline) chars += pending.FName.size();
-    if (pending.FValue.size() > kInline) chars += pending.FValue.size();
-  }
+// Containers finish innermost first, so each child document exists before the node that holds
+// it; the last container is the top level, which goes into the document being read.
+void TqorJSONReader::Build(TqorJSON& aRoot, std::size_t aItemBase, std::size_t aContainerBase) {
+  const std::size_t nodes = FItems.size() - aItemBase;
+  const std::size_t documents = FContainers.size() - aContainerBase - 1;
+  if (nodes == 0) return;
+
   auto store = std::make_shared<TqorNodeStore>();
-  store->Reserve(count, chars);
-  aDocument.FData.reserve(aDocument.FData.size() + count);
-  for (std::size_t i = aBase; i < FPending.size(); ++i) {
-    TPending& pending = FPending[i];
-    TqorObjectJSON* node = store->NewNode();
-    node->FJSONType = pending.FType;
-    if (!pending.FName.empty())
-      node->FName.SetBorrowedText(pending.FName.size() > kInline ? store->CopyText(pending.FName) : pending.FName);
-    if (pending.FChild != kNoChild)
-      node->FJSONObject = std::move(FChildren[pending.FChild]);
-    else
-      node->FValue.SetBorrowedText(pending.FValue.size() > kInline ? store->CopyText(pending.FValue) : pending.FValue);
+  const TqorNodeStore::TReadBlock block = store->ReserveRead(nodes, documents, FChars);
+  for (std::size_t d = 0; d < documents; ++d) std::construct_at(block.FDocuments + d);
+  char* chars = block.FChars;
+  const auto place = [&chars](std::string_view aText) -> std::string_view {
+    if (aText.size() <= kInline) return aText;
+    std::memcpy(chars, aText.data(), aText.size());
+    chars += aText.size();
+    return {chars - aText.size(), aText.size()};
+  };
+  for (std::size_t i = 0; i < nodes; ++i) {
+    const TPending& item = FItems[aItemBase + i];
+    TqorObjectJSON* node = std::construct_at(block.FNodes + i);
+    node->FStore = store.get();
+    node->FJSONType = item.FType;
     node->FListed = true;
-    aDocument.FData.push_back(node);
+    if (!item.FName.empty()) node->FName.SetBorrowedText(place(item.FName));
+    if (item.FType == TqorJSONtype::qorJSONObject || item.FType == TqorJSONtype::qorJSONList) {
+      // Linked without a count: the child lives in the same store as the node.
+      IqorJSON* child = block.FDocuments + (item.FContainer - aContainerBase);
+      node->FJSONObject = IqorJSONPtr(std::shared_ptr<void>(), child);
+    } else {
+      node->FValue.SetBorrowedText(place(item.FValue));
+    }
+    block.FSlots[i] = node;
   }
-  aDocument.FStore = std::move(store);
-  FPending.resize(aBase);
-  FChildren.resize(aChildBase);
+  for (std::size_t c = aContainerBase; c < FContainers.size(); ++c) {
+    const TContainer& container = FContainers[c];
+    TqorJSON& document = c + 1 == FContainers.size() ? aRoot : block.FDocuments[c - aContainerBase];
+    if (container.FCount) document.FData.Borrow(block.FSlots + (container.FFirst - aItemBase), container.FCount);
+  }
+  store->Adopt();
+  aRoot.FStore = std::move(store);
 }
 
 }  // namespace qor::jsondetail
@@ -318,7 +347,7 @@ namespace qor {
 void TqorJSON::Read(std::string_view aText) {
   // The earlier content goes only after reading: the text may be a value of this very document.
   Unlist();
-  std::vector<TqorObjectJSON*> earlier;
+  jsondetail::TqorNodeList earlier;
   earlier.swap(FData);
   std::vector<std::shared_ptr<TqorObjectJSON>> earlierKept;
   earlierKept.swap(FKept);
