@@ -20,14 +20,4 @@ void TqorCompactValue::SetText(std::string_view aText) {
   SetPointer(copy, static_cast<std::uint32_t>(aText.size()), kOwned);
 }
 
-void TqorCompactValue::SetBorrowedText(std::string_view aText) noexcept {
-  Release();
-  if (aText.size() <= kMaxInline) {
-    if (!aText.empty()) std::memcpy(FBytes, aText.data(), aText.size());
-    FBytes[15] = static_cast<std::uint8_t>(aText.size());
-  } else {
-    SetPointer(aText.data(), static_cast<std::uint32_t>(aText.size()), kBorrowed);
-  }
-}
-
 }  // namespace qor::jsondetail

@@ -8,6 +8,8 @@
 // every container; then one chunk of exactly the right size receives all the nodes, child
 // documents, node lists and long texts, so a read costs two allocations whatever its size.
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -274,9 +276,26 @@ bool TqorJSONReader::ParseStringBody(std::string_view& aContent) {
   }
 }
 
+// Eight characters at a time while eight remain: a byte is a digit when its high nibble is 3 and
+// its low nibble plus 6 stays below 16; neither test carries into the next byte.
 bool TqorJSONReader::ParseDigits() {
   const char* const start = FPos;
   const char* p = start;
+  while (FEnd - p >= 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    const std::uint64_t notDigit = ((chunk & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+                                   (((chunk & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
+    if (notDigit) {
+      if constexpr (std::endian::native == std::endian::little)
+        p += std::countr_zero(notDigit) / 8;
+      else
+        p += std::countl_zero(notDigit) / 8;
+      FPos = p;
+      return p != start;
+    }
+    p += 8;
+  }
   while (p != FEnd && static_cast<unsigned char>(*p - '0') < 10) ++p;
   FPos = p;
   return p != start;

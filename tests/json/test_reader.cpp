@@ -77,7 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TReadCase{"TrailingDot", "[1,1.]", "[1]"}, TReadCase{"SignOnly", "[1,-]", "[1]"},
                     TReadCase{"ExponentWithoutDigits", "[1,1e]", "[1]"},
                     TReadCase{"LeadingDot", "[1,.5]", "[1]"},
-                    TReadCase{"LongNumber", "[" + std::string(5000, '7') + "]", "[" + std::string(5000, '7') + "]"}));
+                    TReadCase{"LongNumber", "[" + std::string(5000, '7') + "]", "[" + std::string(5000, '7') + "]"},
+                    TReadCase{"DigitRunsOfEveryLength",
+                              "[1,12,123,1234,12345,123456,1234567,12345678,123456789,1234567890123456789,"
+                              "12345678.12345678e12345678,-0.0069292834,7]",
+                              "[1,12,123,1234,12345,123456,1234567,12345678,123456789,1234567890123456789,"
+                              "12345678.12345678e12345678,-0.0069292834,7]"},
+                    TReadCase{"DigitsEndAtAnyCharacter", "[12345678:1,123456789/1]", "[12345678]"},
+                    TReadCase{"DigitsBeforeHighByte", "[1234567\xB9,2]", "[1234567]"},
+                    TReadCase{"DigitsBeforeColonInLongRun", "[1234567890:]", "[1234567890]"}));
 
 // Every unescaped quote closes a string, whatever follows it.
 INSTANTIATE_TEST_SUITE_P(
