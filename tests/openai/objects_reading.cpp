@@ -27,6 +27,24 @@ public:
   using TqorOpenAIClass::TqorOpenAIClass;
 };
 
+// A nested object that writes, to show that its changes stay in its own document.
+class WritingItem : public TqorOpenAIClass {
+public:
+  using TqorOpenAIClass::TqorOpenAIClass;
+
+protected:
+  void DoWrite() override { WriteInteger("n", 5); }
+};
+
+class ItemHolder : public TqorOpenAIClass {
+public:
+  using TqorOpenAIClass::TqorOpenAIClass;
+  TqorOpenAIArray<WritingItem> FItems;
+
+protected:
+  void DoRead() override { ReadObjectArray("items", FItems); }
+};
+
 std::unique_ptr<Probe> ProbeOf(const std::string& aValue) {
   return CreateFromJSON<Probe>(R"({"v":)" + aValue + "}");
 }
@@ -259,4 +277,11 @@ TEST(ReadingPatterns, NestedDocuments) {
   list->Read(R"({"object":"list"})");
   EXPECT_EQ(fineTune.AsString(), R"({"id":"ft-1","hyperparams":{"n_epochs":4,"extra":[1,2]},"events":[{"level":"info"}]})");
   EXPECT_EQ(list->AsString(), R"({"object":"list"})");
+}
+
+TEST(ReadingPatterns, NestedObjectWritesIntoItsOwnDocument) {
+  auto holder = CreateFromJSON<ItemHolder>(R"({"items":[{"a":1},{"b":2}]})");
+  EXPECT_EQ(holder->FItems[0]->AsString(), R"({"a":1,"n":5})");
+  EXPECT_EQ(holder->FItems[1]->AsString(), R"({"b":2,"n":5})");
+  EXPECT_EQ(holder->AsString(), R"({"items":[{"a":1},{"b":2}]})");
 }
