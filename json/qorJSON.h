@@ -211,7 +211,7 @@ class TqorJSONWriter;
 
 class TqorObjectJSON final : public IqorObjectJSON {
 public:
-  TqorObjectJSON() = default;
+  TqorObjectJSON() noexcept { FValue.SetEmpty(); }
   ~TqorObjectJSON() override = default;
   TqorObjectJSON(const TqorObjectJSON&) = delete;
   TqorObjectJSON& operator=(const TqorObjectJSON&) = delete;
@@ -296,7 +296,6 @@ private:
   friend class jsondetail::TqorJSONReader;
   friend class jsondetail::TqorJSONWriter;
 
-  enum class TAddKind : std::uint8_t;
   template <class Fill>
   IqorObjectJSONPtr DoAddPair(std::string_view aName, TqorJSONtype aKind, Fill&& aFill);
   std::shared_ptr<TqorObjectJSON> NewNode();
