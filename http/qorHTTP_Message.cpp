@@ -65,6 +65,7 @@ bool ParseStatusLine(const std::string& aLine, TqorIdResponse& aResponse) {
   if (aLine.size() > 12 && aLine[12] != ' ') return false;
   aResponse.ProtocolVersion = aLine.substr(5, 3);
   aResponse.ResponseCode = std::stoi(aLine.substr(9, 3));
+  if (aResponse.ResponseCode < 100) return false;
   aResponse.StatusLine = aLine;
   return true;
 }

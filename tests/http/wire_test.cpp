@@ -238,6 +238,7 @@ TEST_F(Wire, BadAnswersGiveClearErrors) {
       {"not HTTP", "SSH-2.0-OpenSSH\r\n\r\n", "Invalid response status line \"SSH-2.0-OpenSSH\""},
       {"bad status code", "HTTP/1.1 2x0 OK\r\n\r\n", "Invalid response status line"},
       {"bad version", "HTTP/x.1 200 OK\r\n\r\n", "Invalid response status line"},
+      {"status below 100", "HTTP/1.1 020 OK\r\n\r\n", "Invalid response status line"},
       {"header without colon", "HTTP/1.1 200 OK\r\nNoColonHere\r\n\r\n", "Invalid response header line \"NoColonHere\""},
       {"control bytes quoted", "HTTP/1.1 200 OK\r\nBad\x01Line\r\n\r\n", "\"Bad\\x01Line\""},
       {"head cut short", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", "before the whole response arrived"},

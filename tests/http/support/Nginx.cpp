@@ -145,7 +145,7 @@ Nginx::Nginx() {
        << "events { worker_connections 1024; }\n"
        << "http {\n  access_log off;\n  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d
        << "/proxy;\n  fastcgi_temp_path " << d << "/fcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n  scgi_temp_path " << d
-       << "/scgi;\n  client_body_buffer_size 1m;\n  ssl_session_cache off;\n  ssl_session_tickets off;\n"
+       << "/scgi;\n  client_body_buffer_size 1m;\n  client_max_body_size 0;\n  ssl_session_cache off;\n  ssl_session_tickets off;\n"
        << "  server { listen 127.0.0.1:" << port(HttpPort) << ";\n    include " << d << "/locations.conf;\n  }\n"
        << "  server { listen 127.0.0.1:" << port(HttpsPort) << " ssl;\n    ssl_protocols TLSv1.2 TLSv1.3;\n" << common("good") << "  }\n"
        << "  server { listen 127.0.0.1:" << port(ExpiredPort) << " ssl;\n" << common("expired") << "  }\n"
