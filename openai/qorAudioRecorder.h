@@ -28,6 +28,9 @@ using TqorAudioRecordProgress = std::function<void(std::uint32_t aRecorded, std:
 // Records from the ALSA capture device "default" as 16 kHz mono 16-bit PCM and saves the
 // recording as a RIFF WAV file. Duration is counted in frames delivered by the device, so a
 // device that delivers faster or slower than real time still yields exactly the requested length.
+// The recording is kept in memory (32 KB a second) until it is saved. The first recording installs
+// a process-wide ALSA error handler that discards ALSA's messages, which would otherwise go to
+// the terminal; failures reach the caller as exceptions instead.
 class TqorAudioRecorder {
  public:
   static constexpr std::uint32_t cSampleRate = 16000;
@@ -43,7 +46,8 @@ class TqorAudioRecorder {
   // except when writing the new file itself fails, which removes the partly written file.
   void Record(const std::string& aFileName, std::uint32_t aTime);
 
-  // Called from the recording thread about every 100 ms of audio, and once at the end.
+  // Called on the recording thread with (0, aTime) once the device runs, then about every 100 ms
+  // of audio, last with (aTime, 0). An exception it throws ends the recording and propagates.
   const TqorAudioRecordProgress& OnProgress() const { return FOnProgress; }
   void SetOnProgress(TqorAudioRecordProgress aValue) { FOnProgress = std::move(aValue); }
 

@@ -36,15 +36,15 @@ class TWaveFile {
   TWaveFile& operator=(const TWaveFile&) = delete;
 
   void CheckAndTruncate() {
-    if (::fstat(FFd, &FStat) != 0) ThrowErrno(errno, "cannot inspect " + FFileName);
+    if (::fstat(FFd, &FStat) != 0) ThrowErrno(errno, "cannot examine " + FFileName);
     if (!S_ISREG(FStat.st_mode)) ThrowErrno(EINVAL, FFileName + " is not a regular file");
     // A hard link would carry the recording into a file elsewhere, perhaps of someone else.
     if (FStat.st_uid != ::geteuid() || FStat.st_nlink != 1)
       ThrowErrno(EPERM, FFileName + " is not a file of this user alone");
-    FTouched = true;
     if ((FStat.st_mode & 07777) != (S_IRUSR | S_IWUSR) && ::fchmod(FFd, S_IRUSR | S_IWUSR) != 0)
       ThrowErrno(errno, "cannot restrict " + FFileName);
     if (::ftruncate(FFd, 0) != 0) ThrowErrno(errno, "cannot truncate " + FFileName);
+    FTouched = true;  // from here on a failure leaves a broken file, which is removed
   }
 
   void Write(std::span<const char> aBytes) {
