@@ -12,7 +12,7 @@ namespace qor {
 class TqorHTTPOpenAILog_Options : public TqorPersistent {
 public:
   TqorHTTPOpenAILog_Options() = default;
-  QOR_RECORD_CLASS(TqorHTTPOpenAILog_Options)
+  const char* ClassName() const override { return "TqorHTTPOpenAILog_Options"; }
   void Assign(const TqorPersistent& aSource) override;
 
   bool Enabled() const { return FEnabled; }
@@ -30,7 +30,7 @@ public:
   TqorHTTPOpenAI_Options();
   TqorHTTPOpenAI_Options(const TqorHTTPOpenAI_Options&) = delete;
   TqorHTTPOpenAI_Options& operator=(const TqorHTTPOpenAI_Options&) = delete;
-  QOR_RECORD_CLASS(TqorHTTPOpenAI_Options)
+  const char* ClassName() const override { return "TqorHTTPOpenAI_Options"; }
   void Assign(const TqorPersistent& aSource) override;
 
   const std::string& ApiKey() const { return FApiKey; }
