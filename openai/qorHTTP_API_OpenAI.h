@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "http/qorHTTP_Exceptions.h"
 #include "openai/qorHTTP_OpenAI_Methods.h"
 #include "openai/qorOpenAI_Objects.h"
 
