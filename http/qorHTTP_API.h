@@ -54,7 +54,7 @@ public:
 
   // Stops the requests running on this client, from any thread; each fails with
   // "Request cancelled." (through the handler when one is set).
-  void Cancel();
+  virtual void Cancel();
 
 protected:
   virtual std::string DoGet(const std::string& aURL, const TqorStringList* aHeaders);
