@@ -164,7 +164,7 @@ void TqorJSON::ReplaceAt(std::size_t aIndex, const IqorObjectJSONPtr& aValue) {
   auto node = AsFreeNode(aValue);
   if (node.get() == FData[aIndex]) return;
   if (node->FListed) throw EqorNodeInUse();
-  if (!node->FStore || node->FStore != FStore.get()) FKept.push_back(node);
+  if (!node->FStore || (node->FStore != FStore.get() && node->FStore != FHome)) FKept.push_back(node);
   FData[aIndex]->FListed = false;
   node->FListed = true;
   FData[aIndex] = node.get();

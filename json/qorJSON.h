@@ -315,6 +315,9 @@ private:
   std::vector<std::shared_ptr<TqorObjectJSON>> FKept;
   // Where this document's new nodes are made; replaced nodes stay there until it goes.
   std::shared_ptr<jsondetail::TqorNodeStore> FStore;
+  // The store this document itself lives in, for a child document made by the reader. Its nodes
+  // need no keeping: holding them would make the store keep itself alive.
+  jsondetail::TqorNodeStore* FHome = nullptr;
 };
 
 // Document factory: a document held by a unit-level, locked list of holders until released.

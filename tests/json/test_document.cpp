@@ -339,6 +339,26 @@ TEST(Document, ReadContainersChangeAndOutliveTheirDocument) {
   EXPECT_EQ(first->Value(), TqorVariant(object));
 }
 
+// Moving nodes about inside one read document leaves nothing behind when it goes (the leak
+// checker of the sanitizer build watches this).
+TEST(Document, NodesMovedWithinAReadDocumentGoWithIt) {
+  std::weak_ptr<IqorObjectJSON> watch;
+  {
+    TqorJSON document;
+    document.Read(R"({"a":[{"x":1},{"y":2},3],"b":{"c":4}})");
+    auto list = document.GetNode("a")->JSONObject();
+    auto moved = list->GetItem(0);
+    watch = moved;
+    list->SetItem(0, std::make_shared<TqorObjectJSON>());
+    list->SetItem(2, moved);
+    auto c = document.GetNode("b")->GetNode("c");
+    document.GetNode("b")->JSONObject()->SetItem(0, std::make_shared<TqorObjectJSON>());
+    list->SetItem(1, c);
+    EXPECT_EQ(document.Text(), R"({"a":[4,{"x":1}],"b":{}})");
+  }
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST(Document, ReadOnlyWalkCreatesNothing) {
   TqorJSON document;
   document.Read(R"({"data":[{"id":"a"},{"id":"b"}],"n":3})");
