@@ -83,7 +83,9 @@ class EqorInvalidCast : public EqorJSONError {
 public:
   EqorInvalidCast();
 };
-// A node given to SetItem or SetNode that already is in a document's list.
+// A node given to SetItem or SetNode that is in a document's list already, or that another
+// document made: a node belongs to one document. Nodes made on their own (make_shared) and
+// nodes of the same document may be placed.
 class EqorNodeInUse : public EqorJSONError {
 public:
   EqorNodeInUse();
