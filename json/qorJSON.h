@@ -106,7 +106,8 @@ public:
   // The child document, created on first use; a node that is not a list becomes an object.
   virtual IqorJSONPtr JSONObject() = 0;
   virtual TqorJSONtype JSONType() const = 0;
-  // Replaces the child handle; the kind stays.
+  // Replaces the child handle; the kind stays. A document set below itself is a cycle of
+  // handles and is never freed, as with any shared_ptr cycle.
   virtual void SetJSONObject(IqorJSONPtr aValue) = 0;
   virtual void SetJSONType(TqorJSONtype aValue) = 0;
   // The same operations on the child document (created on first use, as by JSONObject).
@@ -124,7 +125,8 @@ public:
   // Drops the child document; kind and value stay.
   virtual void Clear() = 0;
 
-  // Read-only access for walking a parsed document: creates nothing, changes nothing.
+  // Read-only access for walking a parsed document: creates nothing, changes nothing. Views and
+  // pointers stay valid while the node (or its document) is held and unchanged.
   //
   // The stored text of a scalar as the reader keeps it (a string's raw content, a number as
   // written, "true", "false", "null"); empty when the value is not text (empty or native).
@@ -151,6 +153,9 @@ public:
   virtual void SetNode(std::string_view aName, const IqorObjectJSONPtr& aValue) = 0;
   // The node at i, or an empty handle when i >= Count; a negative i throws EqorListIndexError.
   virtual IqorObjectJSONPtr GetItem(int i) = 0;
+  // Puts aValue at i; nothing when i >= Count. Throws EqorListIndexError for a negative i,
+  // EqorInvalidCast for a handle that is not a TqorObjectJSON, EqorNodeInUse for a node that is
+  // listed already or that another document made. The replaced node stays alive while held.
   virtual void SetItem(int i, const IqorObjectJSONPtr& aValue) = 0;
   virtual bool IsArray() const = 0;
   virtual void SetIsArray(bool aValue) = 0;
