@@ -14,7 +14,7 @@ EqorListIndexError::EqorListIndexError(int aIndex)
 
 EqorInvalidCast::EqorInvalidCast() : EqorJSONError("Invalid class typecast") {}
 
-EqorNodeInUse::EqorNodeInUse() : EqorJSONError("The JSON node already belongs to a document") {}
+EqorNodeInUse::EqorNodeInUse() : EqorJSONError("The JSON node belongs to another document") {}
 
 namespace {
 
@@ -163,8 +163,11 @@ IqorObjectJSONPtr TqorJSON::GetItem(int i) {
 void TqorJSON::ReplaceAt(std::size_t aIndex, const IqorObjectJSONPtr& aValue) {
   auto node = AsFreeNode(aValue);
   if (node.get() == FData[aIndex]) return;
-  if (node->FListed) throw EqorNodeInUse();
-  if (!node->FStore || node->FStore != FStore.get()) FKept.push_back(node);
+  // A node of another document's store is refused: keeping that store alive from here could
+  // make it keep itself alive through this document.
+  const bool ours = node->FStore && (node->FStore == FStore.get() || node->FStore == FHome);
+  if (node->FListed || (node->FStore && !ours)) throw EqorNodeInUse();
+  if (!ours) FKept.push_back(node);
   FData[aIndex]->FListed = false;
   node->FListed = true;
   FData[aIndex] = node.get();

@@ -83,7 +83,9 @@ class EqorInvalidCast : public EqorJSONError {
 public:
   EqorInvalidCast();
 };
-// A node given to SetItem or SetNode that already is in a document's list.
+// A node given to SetItem or SetNode that is in a document's list already, or that another
+// document made: a node belongs to one document. Nodes made on their own (make_shared) and
+// nodes of the same document may be placed.
 class EqorNodeInUse : public EqorJSONError {
 public:
   EqorNodeInUse();
@@ -104,7 +106,8 @@ public:
   // The child document, created on first use; a node that is not a list becomes an object.
   virtual IqorJSONPtr JSONObject() = 0;
   virtual TqorJSONtype JSONType() const = 0;
-  // Replaces the child handle; the kind stays.
+  // Replaces the child handle; the kind stays. A document set below itself is a cycle of
+  // handles and is never freed, as with any shared_ptr cycle.
   virtual void SetJSONObject(IqorJSONPtr aValue) = 0;
   virtual void SetJSONType(TqorJSONtype aValue) = 0;
   // The same operations on the child document (created on first use, as by JSONObject).
@@ -122,7 +125,8 @@ public:
   // Drops the child document; kind and value stay.
   virtual void Clear() = 0;
 
-  // Read-only access for walking a parsed document: creates nothing, changes nothing.
+  // Read-only access for walking a parsed document: creates nothing, changes nothing. Views and
+  // pointers stay valid while the node (or its document) is held and unchanged.
   //
   // The stored text of a scalar as the reader keeps it (a string's raw content, a number as
   // written, "true", "false", "null"); empty when the value is not text (empty or native).
@@ -149,6 +153,9 @@ public:
   virtual void SetNode(std::string_view aName, const IqorObjectJSONPtr& aValue) = 0;
   // The node at i, or an empty handle when i >= Count; a negative i throws EqorListIndexError.
   virtual IqorObjectJSONPtr GetItem(int i) = 0;
+  // Puts aValue at i; nothing when i >= Count. Throws EqorListIndexError for a negative i,
+  // EqorInvalidCast for a handle that is not a TqorObjectJSON, EqorNodeInUse for a node that is
+  // listed already or that another document made. The replaced node stays alive while held.
   virtual void SetItem(int i, const IqorObjectJSONPtr& aValue) = 0;
   virtual bool IsArray() const = 0;
   virtual void SetIsArray(bool aValue) = 0;
@@ -315,6 +322,9 @@ private:
   std::vector<std::shared_ptr<TqorObjectJSON>> FKept;
   // Where this document's new nodes are made; replaced nodes stay there until it goes.
   std::shared_ptr<jsondetail::TqorNodeStore> FStore;
+  // The store this document itself lives in, for a child document made by the reader. Its nodes
+  // need no keeping: holding them would make the store keep itself alive.
+  jsondetail::TqorNodeStore* FHome = nullptr;
 };
 
 // Document factory: a document held by a unit-level, locked list of holders until released.

@@ -326,7 +326,7 @@ void TqorJSONReader::Build(TqorJSON& aRoot, std::size_t aItemBase, std::size_t a
 
   auto store = std::make_shared<TqorNodeStore>();
   const TqorNodeStore::TReadBlock block = store->ReserveRead(nodes, documents, FChars);
-  for (std::size_t d = 0; d < documents; ++d) std::construct_at(block.FDocuments + d);
+  for (std::size_t d = 0; d < documents; ++d) std::construct_at(block.FDocuments + d)->FHome = store.get();
   char* chars = block.FChars;
   const auto place = [&chars](std::string_view aText) -> std::string_view {
     if (aText.size() <= kInline) return aText;

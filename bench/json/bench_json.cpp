@@ -186,6 +186,15 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("bodies: embeddings %zu bytes, models %zu bytes, chat %zu bytes\n", Payloads()[0].FBody.size(),
               Payloads()[1].FBody.size(), Payloads()[2].FBody.size());
+  // The bodies are compact, so reading and writing must give them back byte for byte.
+  for (const auto& payload : Payloads()) {
+    TqorJSON document;
+    document.Read(payload.FBody);
+    if (document.Text() != payload.FBody || !qor::IsValidJSON(payload.FBody)) {
+      std::fprintf(stderr, "the %s body does not come back as it went in\n", payload.FName);
+      return 1;
+    }
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -236,9 +236,10 @@ TEST(Document, SetItemAndSetNodeReplaceInPlace) {
   document.Read(R"({"a":1,"b":2,"c":3})");
   auto replaced = document.GetNode("b");
 
-  TqorJSON source;
-  auto x = source.AddPair("x", "X");
-  source.Clear();  // x leaves its document and may be placed elsewhere
+  auto x = std::make_shared<TqorObjectJSON>();
+  x->SetName("x");
+  x->SetJSONType(TqorJSONtype::qorJSONString);
+  x->SetValue(std::string("X"));
   document.SetItem(1, x);
   EXPECT_EQ(document.Text(), R"({"a":1,"x":"X","c":3})");
   EXPECT_EQ(replaced->ValueView(), "2") << "the replaced node stays alive while held";
@@ -268,8 +269,16 @@ TEST(Document, OnlyFreeNodesOfThisLibraryAreTaken) {
   auto listed = other.AddPair("c", 3);
   EXPECT_THROW(document.SetItem(0, listed), EqorNodeInUse) << "a node is never in two lists";
   EXPECT_THROW(document.SetNode("a", document.GetNode("b")), EqorNodeInUse);
+  other.Clear();
+  EXPECT_THROW(document.SetItem(0, listed), EqorNodeInUse) << "another document's node, even unlisted";
+
+  auto standalone = std::make_shared<TqorObjectJSON>();
+  other.AddPair("d", 4);
+  other.SetItem(0, standalone);
+  EXPECT_THROW(document.SetItem(0, standalone), EqorNodeInUse) << "a node made on its own, once listed";
   EXPECT_EQ(document.Text(), before);
-  EXPECT_EQ(other.Text(), R"({"c":3})");
+  EXPECT_EQ(other.Text(), "{}") << "the standalone node is undefined and writes nothing";
+  EXPECT_EQ(other.Count(), 1);
 }
 
 TEST(Document, ReplacedNodeCanBeListedAgain) {
@@ -337,6 +346,26 @@ TEST(Document, ReadContainersChangeAndOutliveTheirDocument) {
   }
   EXPECT_EQ(items->Text(), "[" + object + R"(,"y"])");
   EXPECT_EQ(first->Value(), TqorVariant(object));
+}
+
+// Moving nodes about inside one read document leaves nothing behind when it goes (the leak
+// checker of the sanitizer build watches this).
+TEST(Document, NodesMovedWithinAReadDocumentGoWithIt) {
+  std::weak_ptr<IqorObjectJSON> watch;
+  {
+    TqorJSON document;
+    document.Read(R"({"a":[{"x":1},{"y":2},3],"b":{"c":4}})");
+    auto list = document.GetNode("a")->JSONObject();
+    auto moved = list->GetItem(0);
+    watch = moved;
+    list->SetItem(0, std::make_shared<TqorObjectJSON>());
+    list->SetItem(2, moved);
+    auto c = document.GetNode("b")->GetNode("c");
+    document.GetNode("b")->JSONObject()->SetItem(0, std::make_shared<TqorObjectJSON>());
+    list->SetItem(1, c);
+    EXPECT_EQ(document.Text(), R"({"a":[4,{"x":1}],"b":{}})");
+  }
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST(Document, ReadOnlyWalkCreatesNothing) {
