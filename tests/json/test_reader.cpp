@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "json/qorJSON.h"
 
@@ -194,6 +196,23 @@ TEST(Reader, NameAndValueBytesKeptAsTheyStand) {
   EXPECT_EQ(document.GetItem(0)->Name(), std::string("n\0\xFF", 3));
   EXPECT_EQ(document.GetItem(0)->ValueView(), std::string_view("v\0\xC3(", 4));
   EXPECT_EQ(document.Text(), text);
+}
+
+// The reader's scratch space is per thread: documents read at the same time stay apart.
+TEST(Reader, ThreadsReadTheirOwnDocuments) {
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &wrong] {
+      const std::string text = R"({"t":)" + std::to_string(t) + R"(,"l":[{"a":"a text longer than fifteen"},[1,2]]})";
+      for (int i = 0; i < 300; ++i) {
+        TqorJSON document;
+        document.Read(text);
+        if (document.Text() != text) ++wrong[static_cast<std::size_t>(t)];
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 // Nesting depth is bounded: the container past the limit is a malformed spot.
