@@ -371,7 +371,6 @@ void TqorJSON::Read(std::string_view aText) {
   std::vector<std::shared_ptr<TqorObjectJSON>> earlierKept;
   earlierKept.swap(FKept);
   std::shared_ptr<jsondetail::TqorNodeStore> earlierStore = std::move(FStore);
-  FIsArray = false;
   jsondetail::TqorJSONReader reader(aText);
   // Only a "[" at the very first character makes an array; anything else must be an object.
   FIsArray = !aText.empty() && aText.front() == '[';
