@@ -1,4 +1,5 @@
 #include "http/qorHTTP_Charset.h"
+#include "http/qorHTTP_Text.h"
 
 #include <iconv.h>
 
@@ -9,17 +10,8 @@ namespace qor {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
+using httptext::Lower;
+using httptext::Trim;
 
 }  // namespace
 

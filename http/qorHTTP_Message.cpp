@@ -1,4 +1,5 @@
 #include "http/qorHTTP_Message.h"
+#include "http/qorHTTP_Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,17 +21,8 @@ bool IEquals(const std::string& a, const std::string& b) {
          });
 }
 
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
+using httptext::Lower;
+using httptext::Trim;
 
 // A line from the server, shortened and with control bytes escaped, for an error message.
 std::string Quote(const std::string& aLine) {

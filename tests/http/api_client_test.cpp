@@ -10,7 +10,7 @@
 #include "http/qorHTTP_API.h"
 #include "http/qorHTTP_Exceptions.h"
 #include "http/qorMultipartFormData.h"
-#include "support/RawServer.h"
+#include "support/RawServerSuite.h"
 
 using namespace qor;
 
@@ -19,23 +19,13 @@ namespace {
 const std::string kFixed =
     "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\nUser-Agent: Mozilla/5.0 (Corvane 2023.3.0)\r\n\r\n";
 
-class ApiClient : public ::testing::Test {
+class ApiClient : public qortest::RawServerSuite {
 protected:
-  static void SetUpTestSuite() { Server = new qortest::RawServer(); }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
   void SetUp() override {
-    Server->Clear();
+    RawServerSuite::SetUp();
     Server->Play("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone");
   }
-  std::string Host() const { return "Host: 127.0.0.1:" + std::to_string(Server->Port()) + "\r\n"; }
-
-  static qortest::RawServer* Server;
 };
-
-qortest::RawServer* ApiClient::Server = nullptr;
 
 }  // namespace
 

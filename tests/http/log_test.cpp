@@ -12,7 +12,7 @@
 #include "http/qorHTTP_API.h"
 #include "http/qorHTTP_Client.h"
 #include "http/qorHTTP_Log.h"
-#include "support/RawServer.h"
+#include "support/RawServerSuite.h"
 
 using namespace qor;
 namespace fs = std::filesystem;
@@ -30,14 +30,10 @@ std::size_t Count(const std::string& aText, const std::string& aWhat) {
   return n;
 }
 
-class ProtocolLog : public ::testing::Test {
+class ProtocolLog : public qortest::RawServerSuite {
 protected:
-  static void SetUpTestSuite() { Server = new qortest::RawServer(); }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
   void SetUp() override {
+    RawServerSuite::SetUp();
     Server->Play("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nr\xC3\xA9sum");
     Dir = fs::temp_directory_path() / ("qor-log-" + std::to_string(::getpid()));
     fs::create_directories(Dir);
@@ -45,12 +41,9 @@ protected:
   }
   void TearDown() override { fs::remove_all(Dir); }
 
-  static qortest::RawServer* Server;
   fs::path Dir;
   std::string File;
 };
-
-qortest::RawServer* ProtocolLog::Server = nullptr;
 
 }  // namespace
 

@@ -12,27 +12,19 @@
 #include "http/qorHTTP_API.h"
 #include "http/qorHTTP_Client.h"
 #include "http/qorHTTP_Exceptions.h"
-#include "support/RawServer.h"
+#include "support/RawServerSuite.h"
 
 using namespace qor;
 
 namespace {
 
-class Waiting : public ::testing::Test {
+class Waiting : public qortest::RawServerSuite {
 protected:
-  static void SetUpTestSuite() { Server = new qortest::RawServer(); }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
   void SetUp() override {
-    Server->Clear();
+    RawServerSuite::SetUp();
     Server->Hang();
   }
-  static qortest::RawServer* Server;
 };
-
-qortest::RawServer* Waiting::Server = nullptr;
 
 // A listener that never accepts, with its queue filled, so further connects stay pending.
 struct FullListener {

@@ -6,7 +6,7 @@
 #include "http/qorHTTP_Client.h"
 #include "http/qorHTTP_Exceptions.h"
 #include "http/qorHTTP_StringBody.h"
-#include "support/RawServer.h"
+#include "support/RawServerSuite.h"
 
 using namespace qor;
 
@@ -16,23 +16,13 @@ const std::string kAccept = "Accept: text/html,application/xhtml+xml,application
 const std::string kAgent = "User-Agent: Mozilla/5.0 (Corvane 2023.3.0)\r\n";
 const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 
-class Wire : public ::testing::Test {
+class Wire : public qortest::RawServerSuite {
 protected:
-  static void SetUpTestSuite() { Server = new qortest::RawServer(); }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
   void SetUp() override {
-    Server->Clear();
+    RawServerSuite::SetUp();
     Server->Play(kOk);
   }
-  std::string Host() const { return "Host: 127.0.0.1:" + std::to_string(Server->Port()) + "\r\n"; }
-
-  static qortest::RawServer* Server;
 };
-
-qortest::RawServer* Wire::Server = nullptr;
 
 }  // namespace
 
