@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
 
   CLI::App app("Talks to the OpenAI API: one command per operation.", "qor-openai");
   app.fallthrough();  // the global options may also follow the command
-  app.require_subcommand(1);
   app.set_version_flag("--version", QOR_CLI_VERSION);
 
   TqorCLIGlobals globals;

@@ -6,7 +6,28 @@
 
 namespace qor {
 
-TqorCLICommands::TqorCLICommands(CLI::App& aApp) {
+namespace {
+
+// Names the commands that could follow the last command given (the program's, or a group's).
+std::string MissingCommand(const CLI::App& aApp) {
+  const CLI::App* level = &aApp;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    for (const CLI::App* sub : level->get_subcommands({}))
+      if (sub->parsed()) {
+        level = sub;
+        deeper = true;
+        break;
+      }
+  }
+  std::string names;
+  for (const CLI::App* sub : level->get_subcommands({})) names += (names.empty() ? "" : ", ") + sub->get_name();
+  return (level == &aApp ? std::string("a command is needed: ") : level->get_name() + " needs a command: ") + names;
+}
+
+}  // namespace
+
+TqorCLICommands::TqorCLICommands(CLI::App& aApp) : FApp(&aApp) {
   AddTextCommands(*this, aApp);
   AddMediaCommands(*this, aApp);
   AddResourceCommands(*this, aApp);
@@ -28,7 +49,7 @@ const TqorCLICommand& TqorCLICommands::Chosen(bool aRaw) const {
     if (command.Check) command.Check();
     return command;
   }
-  throw EqorCLIUsage("no command given");
+  throw EqorCLIUsage(MissingCommand(*FApp));
 }
 
 CLI::Option* AddModelOption(CLI::App& aCommand, std::string& aValue, const std::string& aDefault) {

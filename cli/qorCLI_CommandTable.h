@@ -51,6 +51,7 @@ public:
   const TqorCLICommand& Chosen(bool aRaw) const;
 
 private:
+  CLI::App* FApp;
   std::deque<TqorCLICommand> FCommands;  // stable addresses: CLI11 callbacks keep none, lambdas do
 };
 

@@ -50,7 +50,6 @@ void AddModels(TqorCLICommands& aTable, CLI::App& aApp) {
 
 void AddFiles(TqorCLICommands& aTable, CLI::App& aApp) {
   auto* files = aApp.add_subcommand("files", "Files kept by the service");
-  files->require_subcommand(1);
   AddList(aTable, *files, "list", "List the files", &TqorHTTP_API_OpenAI::_ListFiles,
           [](const TqorCLIRun& r) { Print(r.Out, *r.Client.ListFiles()); });
 
@@ -86,7 +85,6 @@ void AddFiles(TqorCLICommands& aTable, CLI::App& aApp) {
 
 void AddFineTunes(TqorCLICommands& aTable, CLI::App& aApp) {
   auto* fineTunes = aApp.add_subcommand("fine-tunes", "Fine-tuning jobs");
-  fineTunes->require_subcommand(1);
 
   struct TCreate {
     std::string TrainingFile, Model, ValidationFile, Suffix;
