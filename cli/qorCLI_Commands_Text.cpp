@@ -120,10 +120,6 @@ void AddEmbeddings(TqorCLICommands& aTable, CLI::App& aApp) {
   c.Run = [v](const TqorCLIRun& r) {
     if (r.Raw) return PrintRaw(r.Out, r.Client._CreateEmbeddings(v->Model, v->Input));
     TqorOpenAIClass_Request_Embeddings request;
-    // The request inherits the image request's members, whose defaults would send "n" and
-    // "response_format"; the embeddings endpoint takes neither.
-    request.SetN(0);
-    request.SetResponseFormat("");
     request.SetModel(v->Model);
     request.SetInput(v->Input);
     Print(r.Out, *r.Client.CreateEmbeddings(request));
