@@ -1,10 +1,13 @@
 #include "cli/qorCLI_Session.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+#include <system_error>
 
 #include "openai/qorHTTP_API_OpenAI.h"
 
@@ -40,20 +43,37 @@ void TqorCLIInterrupts::Block() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-TqorCLIInterrupts::TqorCLIInterrupts(std::function<void()> aStop)
-    : FStop(std::move(aStop)), FWatcher([this](std::stop_token aToken) { Watch(aToken); }) {}
-
-TqorCLIInterrupts::~TqorCLIInterrupts() {
-  FWatcher.request_stop();
-  if (FWatcher.joinable()) FWatcher.join();
+TqorCLIInterrupts::TqorCLIInterrupts(std::function<void()> aStop) : FStop(std::move(aStop)) {
+  const sigset_t set = InterruptSignals();
+  FSignals = ::signalfd(-1, &set, SFD_CLOEXEC);
+  FWake = ::eventfd(0, EFD_CLOEXEC);
+  if (FSignals < 0 || FWake < 0) {
+    const int error = errno;
+    if (FSignals >= 0) ::close(FSignals);
+    if (FWake >= 0) ::close(FWake);
+    throw std::system_error(error, std::system_category(), "signal watcher");
+  }
+  FWatcher = std::thread([this] { Watch(); });
 }
 
-void TqorCLIInterrupts::Watch(std::stop_token aStop) {
-  const sigset_t set = InterruptSignals();
-  while (!aStop.stop_requested()) {
-    const timespec wait{0, 100'000'000};
-    const int signal = sigtimedwait(&set, nullptr, &wait);
-    if (signal > 0) {
+TqorCLIInterrupts::~TqorCLIInterrupts() {
+  const std::uint64_t one = 1;
+  while (::write(FWake, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+  FWatcher.join();
+  ::close(FSignals);
+  ::close(FWake);
+}
+
+void TqorCLIInterrupts::Watch() {
+  for (;;) {
+    pollfd fds[2] = {{FSignals, POLLIN, 0}, {FWake, POLLIN, 0}};
+    // Once interrupted, wake every 100 ms to stop whatever started since.
+    if (::poll(fds, 2, FSignal.load() ? 100 : -1) < 0 && errno != EINTR) return;
+    if (fds[1].revents) return;
+    signalfd_siginfo info{};
+    if (fds[0].revents && ::read(FSignals, &info, sizeof info) == sizeof info) {
+      const int signal = static_cast<int>(info.ssi_signo);
       if (FSignal.load() != 0) _exit(128 + signal);
       FSignal.store(signal);
     }

@@ -52,11 +52,13 @@ public:
   int Signal() const { return FSignal.load(); }
 
 private:
-  void Watch(std::stop_token aStop);
+  void Watch();
 
   std::function<void()> FStop;
   std::atomic<int> FSignal{0};
-  std::jthread FWatcher;
+  int FSignals = -1;  // signalfd of the two signals
+  int FWake = -1;     // eventfd that ends the watcher
+  std::thread FWatcher;
 };
 
 // "Recording… 7 s left" on one terminal line, rewritten as the seconds go down and wiped when
