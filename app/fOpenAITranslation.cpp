@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace qor {
@@ -94,6 +95,7 @@ void TFRMOpenAITranslation::CreateControls() {
   lblStatus = Place(new QLabel(pnlTop), 264, 45, 515, 15);
   btnCancel = Place(new QPushButton(QStringLiteral("Cancel"), pnlTop), 411, 63, 91, 36);
   btnCancel->setEnabled(false);
+  FitCaptions();
 
   setTabOrder(cboAudioFiles, btnTranslateFromAudio);
   setTabOrder(btnTranslateFromAudio, btnTranslateFromVoice);
@@ -108,6 +110,16 @@ void TFRMOpenAITranslation::CreateControls() {
   connect(btnTranslateFromVoice, &QPushButton::clicked, this,
           [this] { Handle([this] { FController->btnTranslateFromVoiceClick(); }); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { Handle([this] { FController->Cancel(); }); });
+}
+
+void TFRMOpenAITranslation::FitCaptions() {
+  // The layout is measured for Segoe UI 9 pt; a wider desktop font must not clip the captions.
+  for (QLabel* label : {Label1, lblFiles}) {
+    const QSize needed = label->sizeHint();
+    label->resize(std::max(label->width(), needed.width()), std::max(label->height(), needed.height()));
+  }
+  const int keyLeft = std::max(txtAPIKey->x(), Label1->geometry().right() + 7);
+  txtAPIKey->setGeometry(keyLeft, txtAPIKey->y(), txtAPIKey->geometry().right() + 1 - keyLeft, txtAPIKey->height());
 }
 
 void TFRMOpenAITranslation::FormCreate() {

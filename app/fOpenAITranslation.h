@@ -49,6 +49,7 @@ public:
 
 private:
   void CreateControls();
+  void FitCaptions();
   void FormCreate();
   void FormDestroy();
   // Runs an event handler; an error it raises is shown in a message box and the window goes on.

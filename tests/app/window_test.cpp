@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -96,8 +97,21 @@ TEST_F(Window, ControlsAreLaidOutAsDesigned) {
       {window.btnTranslateFromVoice, window.pnlTop, {608, 63, 171, 36}},
   };
   for (const auto& c : controls) {
-    EXPECT_EQ(c.Control->parentWidget(), c.Parent) << c.Control->metaObject()->className();
-    EXPECT_EQ(c.Control->geometry(), c.Geometry) << c.Control->metaObject()->className();
+    SCOPED_TRACE(c.Control->metaObject()->className());
+    EXPECT_EQ(c.Control->parentWidget(), c.Parent);
+    const QRect actual = c.Control->geometry();
+    if (auto* label = qobject_cast<QLabel*>(c.Control)) {
+      // Captions grow from their place when the desktop font is wider than the designed one.
+      EXPECT_EQ(actual.topLeft(), c.Geometry.topLeft());
+      EXPECT_GE(actual.width(), std::max(c.Geometry.width(), label->sizeHint().width()));
+      EXPECT_GE(actual.height(), c.Geometry.height());
+    } else if (c.Control == window.txtAPIKey) {
+      EXPECT_EQ(actual.top(), c.Geometry.top());
+      EXPECT_EQ(actual.right(), c.Geometry.right());
+      EXPECT_GE(actual.left(), std::max(c.Geometry.left(), window.Label1->geometry().right() + 1));
+    } else {
+      EXPECT_EQ(actual, c.Geometry);
+    }
   }
 
   EXPECT_EQ(window.Label1->text(), "OpenAI API Key:");
