@@ -130,11 +130,11 @@ void TqorTranslationController::ShowResult(const std::string& aText) {
 }
 
 void TqorTranslationController::Run(const std::string& aStatus, TWork aWork, std::uint32_t aShownSeconds) {
+  if (FWorker.joinable()) FWorker.join();  // the last command's thread, already done
   TqorHTTP_API_OpenAI& client = OpenAI();
   if (FPendingKey) client.OpenAIOptions().SetApiKey(*FPendingKey);
   FPendingKey.reset();
   ConnectProgress(client);
-  if (FWorker.joinable()) FWorker.join();  // the last command's thread, already done
   FBusy = true;
   FCancelled = false;
   FWorkerDone = false;
