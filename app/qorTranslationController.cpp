@@ -38,12 +38,8 @@ TqorTranslationController::~TqorTranslationController() {
   FAlive.reset();
   if (!FWorker.joinable()) return;
   FCancelled = true;
-  // A cancel that falls between the recording and the start of the request misses it, so
-  // repeat it until the worker is out.
-  while (!FWorkerDone) {
-    if (FOpenAI) FOpenAI->Cancel();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  if (!FCanceller.joinable()) StartCanceller();
+  FCanceller.join();
   FWorker.join();
 }
 
@@ -108,9 +104,21 @@ void TqorTranslationController::btnTranslateFromVoiceClick() {
 }
 
 void TqorTranslationController::Cancel() {
-  if (!FBusy) return;
+  if (!FBusy || FCancelled) return;
   FCancelled = true;
-  if (FOpenAI) FOpenAI->Cancel();
+  StartCanceller();
+}
+
+void TqorTranslationController::StartCanceller() {
+  TqorHTTP_API_OpenAI* client = FOpenAI.get();
+  // The client stops only what runs at that moment: a cancel that falls between the recording and
+  // the start of the request would miss it, so it is repeated until the worker is out.
+  FCanceller = std::jthread([this, client] {
+    while (!FWorkerDone) {
+      client->Cancel();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
 }
 
 void TqorTranslationController::ShowResult(const std::string& aText) {
@@ -130,7 +138,9 @@ void TqorTranslationController::ShowResult(const std::string& aText) {
 }
 
 void TqorTranslationController::Run(const std::string& aStatus, TWork aWork, std::uint32_t aShownSeconds) {
-  if (FWorker.joinable()) FWorker.join();  // the last command's thread, already done
+  // The last command's threads, already done.
+  if (FCanceller.joinable()) FCanceller.join();
+  if (FWorker.joinable()) FWorker.join();
   TqorHTTP_API_OpenAI& client = OpenAI();
   if (FPendingKey) client.OpenAIOptions().SetApiKey(*FPendingKey);
   FPendingKey.reset();
@@ -154,12 +164,13 @@ void TqorTranslationController::Run(const std::string& aStatus, TWork aWork, std
     } catch (...) {
       outcome.Error = "Unknown error";
     }
-    PostToView([this, outcome] { Finish(outcome); });
     FWorkerDone = true;
+    PostToView([this, outcome] { Finish(outcome); });
   });
 }
 
 void TqorTranslationController::Finish(const TOutcome& aOutcome) {
+  if (FCanceller.joinable()) FCanceller.join();  // ends as soon as it sees the worker done
   FBusy = false;
   if (FPendingKey && FOpenAI) FOpenAI->OpenAIOptions().SetApiKey(*FPendingKey);
   FPendingKey.reset();

@@ -76,6 +76,7 @@ private:
   // aShownSeconds: the countdown second that aStatus already shows.
   void Run(const std::string& aStatus, TWork aWork, std::uint32_t aShownSeconds = 0);
   void Finish(const TOutcome& aOutcome);
+  void StartCanceller();
   void ConnectProgress(TqorHTTP_API_OpenAI& aClient);
   void OnRecordProgress(std::uint32_t aRemaining);
   // Posts aAction to the GUI thread; it is dropped when this controller is gone by then.
@@ -96,6 +97,8 @@ private:
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);
   const std::weak_ptr<int> FAliveToken = FAlive;
   std::jthread FWorker;
+  // Repeats the client's Cancel while a cancelled command is still running.
+  std::jthread FCanceller;
 };
 
 // The countdown shown while recording, e.g. "Recording… 7 s left" (seconds rounded up).

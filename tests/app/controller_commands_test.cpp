@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -198,6 +204,63 @@ TEST_F(ControllerCommands, ACancelledRecordingShowsNoErrorAndKeepsTheLog) {
   EXPECT_TRUE(FView.Errors.empty());
   EXPECT_EQ(FView.Log, cEarlierLog);
   EXPECT_EQ(FView.Statuses.back(), "Cancelled.");
+}
+
+// A recorder that stops after writing its file until the test lets it go on: a Cancel given then
+// falls before the request exists.
+class TPausingRecorderClient : public TqorHTTP_API_OpenAI {
+public:
+  std::promise<void> Recorded;
+  std::promise<void> GoOn;
+
+protected:
+  void DoRecordAudio(const std::string& aFileName, std::uint32_t) override {
+    WriteAll(aFileName, "RIFF");
+    Recorded.set_value();
+    GoOn.get_future().wait();
+  }
+};
+
+// A loopback port whose connections are never accepted nor answered: only a cancel ends a
+// request sent there.
+class TSilentListener {
+public:
+  TSilentListener() {
+    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(FSocket, 8) != 0 || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("cannot listen on loopback");
+    FPort = ntohs(address.sin_port);
+  }
+  ~TSilentListener() { ::close(FSocket); }
+  TSilentListener(const TSilentListener&) = delete;
+  TSilentListener& operator=(const TSilentListener&) = delete;
+  std::string URL() const { return "http://127.0.0.1:" + std::to_string(FPort); }
+
+private:
+  int FSocket = -1;
+  int FPort = 0;
+};
+
+TEST_F(ControllerCommands, ACancelBetweenRecordingAndRequestStillStopsTheRequest) {
+  TSilentListener silent;
+  auto owned = std::make_unique<TPausingRecorderClient>();
+  TPausingRecorderClient& client = *owned;
+  client.OpenAIOptions().SetBaseURL(silent.URL());
+  client.SetReadTimeout(0);  // waits without limit
+  FController.SetOpenAI(std::move(owned));
+  FController.btnTranslateFromVoiceClick();
+  client.Recorded.get_future().wait();
+  FController.Cancel();
+  client.GoOn.set_value();
+  ASSERT_TRUE(FView.RunUntil([this] { return !FController.Busy(); })) << "the request was not stopped";
+  EXPECT_TRUE(FView.Errors.empty());
+  EXPECT_EQ(FView.Statuses.back(), "Cancelled.");
+  EXPECT_EQ(FView.Log, cEarlierLog);
 }
 
 TEST_F(ControllerCommands, GoingAwayDuringACommandStopsItAndShowsNothingMore) {
