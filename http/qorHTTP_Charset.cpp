@@ -39,7 +39,7 @@ std::string CharsetOfContentType(const std::string& aContentType) {
   return {};
 }
 
-std::string DecodeBodyText(const std::string& aBytes, const std::string& aContentType) {
+std::string DecodeBodyText(std::string aBytes, const std::string& aContentType) {
   const std::string charset = CharsetOfContentType(aContentType);
   const std::string lower = Lower(charset);
   if (lower.empty() || lower == "utf-8" || lower == "utf8" || aBytes.empty()) return aBytes;

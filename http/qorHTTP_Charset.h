@@ -10,6 +10,6 @@ std::string CharsetOfContentType(const std::string& aContentType);
 
 // Bytes that name no charset, name UTF-8 or name one iconv does not know are kept as they are;
 // any other charset is converted to UTF-8 (bytes invalid in it become U+FFFD).
-std::string DecodeBodyText(const std::string& aBytes, const std::string& aContentType);
+std::string DecodeBodyText(std::string aBytes, const std::string& aContentType);
 
 }  // namespace qor

@@ -141,8 +141,17 @@ std::string TqorIdHTTP::Delete(const std::string& aURL, IqorHTTPBody& aBody) { r
 
 std::string TqorIdHTTP::Perform(const std::string& aMethod, const std::string& aURL, IqorHTTPBody* aBody) {
   std::string bytes;
-  DoRequest(aMethod, aURL, aBody, [&](const char* p, std::size_t n) { bytes.append(p, n); });
-  return DecodeBodyText(bytes, FResponse.Header("Content-Type"));
+  bool first = true;
+  DoRequest(aMethod, aURL, aBody, [&](const char* p, std::size_t n) {
+    if (first) {
+      // One allocation for an announced body of sensible size.
+      first = false;
+      const std::string length = FResponse.Header("Content-Length");
+      if (!length.empty() && length.size() < 10) bytes.reserve(std::min<unsigned long>(std::stoul(length), 64ul << 20));
+    }
+    bytes.append(p, n);
+  });
+  return DecodeBodyText(std::move(bytes), FResponse.Header("Content-Type"));
 }
 
 void TqorIdHTTP::SendBody(IqorIdIOHandler& aHandler, const std::string& aHead, IqorHTTPBody* aBody) {
@@ -263,7 +272,7 @@ void TqorIdHTTP::DoRequest(const std::string& aMethod, const std::string& aURL, 
   }
   std::string bytes;
   ReadResponseBody(reader, FResponse, aMethod == "HEAD", [&](const char* p, std::size_t n) { bytes.append(p, n); });
-  throw EIdHTTPProtocolException(code, FResponse.StatusLine, DecodeBodyText(bytes, FResponse.Header("Content-Type")));
+  throw EIdHTTPProtocolException(code, FResponse.StatusLine, DecodeBodyText(std::move(bytes), FResponse.Header("Content-Type")));
 }
 
 }  // namespace qor

@@ -73,8 +73,15 @@ bool ParseStatusLine(const std::string& aLine, TqorIdResponse& aResponse) {
 }  // namespace
 
 std::string TqorIdURI::HostHeader() const {
-  std::string h = Host.find(':') != std::string::npos ? "[" + Host + "]" : Host;
-  if (!DefaultPort) h += ":" + std::to_string(Port);
+  std::string h;
+  const bool literal6 = Host.find(':') != std::string::npos;
+  if (literal6) h += '[';
+  h += Host;
+  if (literal6) h += ']';
+  if (!DefaultPort) {
+    h += ':';
+    h += std::to_string(Port);
+  }
   return h;
 }
 
@@ -116,7 +123,11 @@ TqorIdURI ParseURI(const std::string& aURL) {
   uri.DefaultPort = uri.Port == defaultPort;
   const std::size_t fragment = aURL.find('#', authEnd);
   uri.Document = aURL.substr(authEnd, fragment == std::string::npos ? std::string::npos : fragment - authEnd);
-  if (uri.Document.empty() || uri.Document[0] != '/') uri.Document.insert(0, "/");
+  if (uri.Document.empty() || uri.Document[0] != '/') {
+    std::string rooted(1, '/');
+    rooted += uri.Document;
+    uri.Document = std::move(rooted);
+  }
   return uri;
 }
 
@@ -240,7 +251,8 @@ void ReadResponseHead(TqorIdBufferedReader& aReader, TqorIdResponse& aResponse) 
       if (line.empty()) break;
       if (line[0] == ' ' || line[0] == '\t') {  // folded continuation of the previous value
         if (aResponse.Headers.empty()) throw EqorHTTPError("Invalid response header line " + Quote(line) + ".");
-        aResponse.Headers.back().second += " " + Trim(line);
+        aResponse.Headers.back().second += ' ';
+        aResponse.Headers.back().second += Trim(line);
         continue;
       }
       const std::size_t colon = line.find(':');

@@ -38,6 +38,9 @@ IqorJSONPtr TqorObjectJSON::JSONObject() {
     FJSONObject = std::make_shared<TqorJSON>();
     if (FJSONType != TqorJSONtype::qorJSONList) FJSONType = TqorJSONtype::qorJSONObject;
   }
+  // A child the reader made lives in this node's store and is linked without a count; a handle
+  // to it keeps that store alive.
+  if (FJSONObject.use_count() == 0 && FStore) return IqorJSONPtr(FStore->shared_from_this(), FJSONObject.get());
   return FJSONObject;
 }
 
@@ -108,50 +111,63 @@ const IqorObjectJSON* TqorObjectJSON::At(int i) const { return FJSONObject ? FJS
 
 // ---- documents ----
 
-TqorJSON::TqorJSON() = default;
+TqorJSON::TqorJSON() noexcept = default;
 
-TqorJSON::~TqorJSON() { Unlist(); }
+// Nodes of a store that nothing else holds go with it, so only they need no unlisting.
+TqorJSON::~TqorJSON() {
+  if (FKept.empty() && (!FStore || FStore.use_count() == 1)) return;
+  Unlist();
+}
 
 void TqorJSON::Unlist() noexcept {
-  for (auto& node : FData) node->FListed = false;
+  for (auto* node : FData) node->FListed = false;
 }
 
 void TqorJSON::Clear() {
   Unlist();
   FData.clear();
+  FKept.clear();
   FStore.reset();
 }
 
+IqorObjectJSONPtr TqorJSON::Handle(TqorObjectJSON* aNode) const {
+  if (aNode->FStore) return IqorObjectJSONPtr(aNode->FStore->shared_from_this(), aNode);
+  for (const auto& kept : FKept)
+    if (kept.get() == aNode) return kept;
+  return nullptr;  // not reached: a listed node is in a store or kept
+}
+
 IqorObjectJSONPtr TqorJSON::GetNode(std::string_view aName) {
-  for (const auto& node : FData)
-    if (node->FName.Text() == aName) return node;
+  for (auto* node : FData)
+    if (node->FName.Text() == aName) return Handle(node);
   return nullptr;
 }
 
 const IqorObjectJSON* TqorJSON::Find(std::string_view aName) const {
-  for (const auto& node : FData)
-    if (node->FName.Text() == aName) return node.get();
+  for (const auto* node : FData)
+    if (node->FName.Text() == aName) return node;
   return nullptr;
 }
 
 const IqorObjectJSON* TqorJSON::At(int i) const {
   if (i < 0 || static_cast<std::size_t>(i) >= FData.size()) return nullptr;
-  return FData[static_cast<std::size_t>(i)].get();
+  return FData[static_cast<std::size_t>(i)];
 }
 
 IqorObjectJSONPtr TqorJSON::GetItem(int i) {
   if (i < 0) throw EqorListIndexError(i);
   if (static_cast<std::size_t>(i) >= FData.size()) return nullptr;
-  return FData[static_cast<std::size_t>(i)];
+  return Handle(FData[static_cast<std::size_t>(i)]);
 }
 
 void TqorJSON::ReplaceAt(std::size_t aIndex, const IqorObjectJSONPtr& aValue) {
   auto node = AsFreeNode(aValue);
-  if (node == FData[aIndex]) return;
+  if (node.get() == FData[aIndex]) return;
   if (node->FListed) throw EqorNodeInUse();
+  if (!node->FStore || node->FStore != FStore.get()) FKept.push_back(node);
   FData[aIndex]->FListed = false;
   node->FListed = true;
-  FData[aIndex] = std::move(node);
+  FData[aIndex] = node.get();
 }
 
 void TqorJSON::SetItem(int i, const IqorObjectJSONPtr& aValue) {
@@ -166,27 +182,27 @@ void TqorJSON::SetNode(std::string_view aName, const IqorObjectJSONPtr& aValue) 
     if (FData[i]->FName.Text() == aName) return ReplaceAt(i, aValue);
 }
 
-std::shared_ptr<TqorObjectJSON> TqorJSON::NewNode() {
+TqorObjectJSON* TqorJSON::NewNode() {
   if (!FStore) FStore = std::make_shared<jsondetail::TqorNodeStore>();
-  return std::shared_ptr<TqorObjectJSON>(FStore, FStore->NewNode());
+  return FStore->NewNode();
 }
 
 // An existing node of that name is updated in place by the same fill a new node gets, so an
 // update writes the same text as a fresh add would; its kind and name stay.
 template <class Fill>
 IqorObjectJSONPtr TqorJSON::DoAddPair(std::string_view aName, TqorJSONtype aKind, Fill&& aFill) {
-  for (const auto& node : FData)
+  for (auto* node : FData)
     if (node->FName.Text() == aName) {
       aFill(*node, false);
-      return node;
+      return Handle(node);
     }
-  auto node = NewNode();
+  TqorObjectJSON* node = NewNode();
   node->FName.SetText(FEscapeStrings ? std::string_view(EscapeJSONString(aName)) : aName);
   node->FJSONType = aKind;
   aFill(*node, true);
   node->FListed = true;
   FData.push_back(node);
-  return node;
+  return Handle(node);
 }
 
 IqorObjectJSONPtr TqorJSON::AddPair(std::string_view aName, std::string_view aValue) {

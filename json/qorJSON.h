@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "json/qorJSON_CompactText.h"
+#include "json/qorJSON_NodeList.h"
 
 namespace qor {
 
@@ -254,11 +255,12 @@ private:
   jsondetail::TqorCompactValue FValue{};
   jsondetail::TqorCompactValue FName{};
   IqorJSONPtr FJSONObject;
+  jsondetail::TqorNodeStore* FStore = nullptr;  // the store that holds this node, if any
 };
 
 class TqorJSON final : public IqorJSON {
 public:
-  TqorJSON();
+  TqorJSON() noexcept;
   ~TqorJSON() override;
   TqorJSON(const TqorJSON&) = delete;
   TqorJSON& operator=(const TqorJSON&) = delete;
@@ -295,17 +297,22 @@ public:
 private:
   friend class jsondetail::TqorJSONReader;
   friend class jsondetail::TqorJSONWriter;
+  friend class TqorObjectJSON;
 
   template <class Fill>
   IqorObjectJSONPtr DoAddPair(std::string_view aName, TqorJSONtype aKind, Fill&& aFill);
-  std::shared_ptr<TqorObjectJSON> NewNode();
+  TqorObjectJSON* NewNode();
+  // A counted handle to a node of the list: it keeps the node's store (or the node) alive.
+  IqorObjectJSONPtr Handle(TqorObjectJSON* aNode) const;
   void ReplaceAt(std::size_t aIndex, const IqorObjectJSONPtr& aValue);
   void Unlist() noexcept;
 
   bool FIsArray = false;
   bool FEscapeStrings = false;
-  // Nodes in list order; each handle keeps the store that holds its node alive.
-  std::vector<std::shared_ptr<TqorObjectJSON>> FData;
+  // Nodes in list order. Those made here live in FStore (or, for a document made by the reader
+  // inside a store, in that store); nodes placed from elsewhere are kept alive by FKept.
+  jsondetail::TqorNodeList FData;
+  std::vector<std::shared_ptr<TqorObjectJSON>> FKept;
   // Where this document's new nodes are made; replaced nodes stay there until it goes.
   std::shared_ptr<jsondetail::TqorNodeStore> FStore;
 };

@@ -8,7 +8,7 @@ namespace qor::jsondetail {
 void TqorCompactValue::SetText(std::string_view aText) {
   if (aText.size() <= kMaxInline) {
     Release();
-    std::memcpy(FBytes, aText.data(), aText.size());
+    if (!aText.empty()) std::memcpy(FBytes, aText.data(), aText.size());
     FBytes[15] = static_cast<std::uint8_t>(aText.size());
     return;
   }
@@ -18,16 +18,6 @@ void TqorCompactValue::SetText(std::string_view aText) {
   std::memcpy(copy, aText.data(), aText.size());
   Release();
   SetPointer(copy, static_cast<std::uint32_t>(aText.size()), kOwned);
-}
-
-void TqorCompactValue::SetBorrowedText(std::string_view aText) noexcept {
-  Release();
-  if (aText.size() <= kMaxInline) {
-    std::memcpy(FBytes, aText.data(), aText.size());
-    FBytes[15] = static_cast<std::uint8_t>(aText.size());
-  } else {
-    SetPointer(aText.data(), static_cast<std::uint32_t>(aText.size()), kBorrowed);
-  }
 }
 
 }  // namespace qor::jsondetail

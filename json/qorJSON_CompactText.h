@@ -41,7 +41,15 @@ public:
   // Copies the text (in place when short, else onto the heap).
   void SetText(std::string_view aText);
   // Points at text that outlives this slot (the store's arena); short texts are still copied.
-  void SetBorrowedText(std::string_view aText) noexcept;
+  void SetBorrowedText(std::string_view aText) noexcept {
+    Release();
+    if (aText.size() <= kMaxInline) {
+      if (!aText.empty()) std::memcpy(FBytes, aText.data(), aText.size());
+      FBytes[15] = static_cast<std::uint8_t>(aText.size());
+    } else {
+      SetPointer(aText.data(), static_cast<std::uint32_t>(aText.size()), kBorrowed);
+    }
+  }
   void SetEmpty() noexcept { Release(); FBytes[15] = kEmpty; }
   void SetInt32(std::int32_t aValue) noexcept { SetNative(aValue, kEmpty + 1); }
   void SetInt64(std::int64_t aValue) noexcept { SetNative(aValue, kEmpty + 2); }

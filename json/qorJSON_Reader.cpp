@@ -4,10 +4,12 @@
 // false as names. It never fails: what was read before the first malformed spot stays, together
 // with every container open at that spot.
 //
-// Scalars are kept as the exact characters of the text. A container's members are collected on a
-// stack shared by all levels and made into nodes when the container ends, in one chunk of the
-// right size.
+// Scalars are kept as the exact characters of the text. A first pass collects every member of
+// every container; then one chunk of exactly the right size receives all the nodes, child
+// documents, node lists and long texts, so a read costs two allocations whatever its size.
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -23,45 +25,58 @@ public:
 
   // Reads the top-level object or array into the document; the outcome does not matter.
   void Run(TqorJSON& aDocument, bool aArray) {
-    const std::size_t base = FPending.size();
+    const std::size_t pendingBase = FPending.size();
+    const std::size_t itemBase = FItems.size();
+    const std::size_t containerBase = FContainers.size();
     try {
-      ParseContainer(aDocument, 1, aArray);
+      ParseContainer(1, aArray);
+      Build(aDocument, itemBase, containerBase);
     } catch (...) {
-      FPending.resize(base);
+      FPending.resize(pendingBase);
+      FItems.resize(itemBase);
+      FContainers.resize(containerBase);
       throw;
     }
+    FItems.resize(itemBase);
+    FContainers.resize(containerBase);
   }
 
 private:
+  // A member or element: its name and value as they stand in the text; for a container, the
+  // index of its entry in FContainers.
   struct TPending {
     std::string_view FName;
     std::string_view FValue;
     TqorJSONtype FType;
-    std::shared_ptr<TqorJSON> FChild;
+    std::uint32_t FContainer;
   };
+  // A finished container: its members, a contiguous range of FItems.
+  struct TContainer {
+    std::size_t FFirst;
+    std::size_t FCount;
+  };
+
+  static constexpr std::size_t kInline = 15;  // texts up to this size live in the node itself
 
   bool AtEnd() const { return FPos == FEnd; }
   std::size_t Remaining() const { return static_cast<std::size_t>(FEnd - FPos); }
 
+  // Scanning loops work on a local copy of the position: the compiler cannot keep a member in a
+  // register across reads of characters, which may alias it.
   void SkipBlanks() {
-    while (FPos != FEnd) {
-      switch (*FPos) {
-        case ' ':
-        case '\n':
-        case '\r':
-        case '\t':
-        case '\f':
-          ++FPos;
-          break;
-        case '#': {
-          const void* lineFeed = std::memchr(FPos, '\n', Remaining());
-          FPos = lineFeed ? static_cast<const char*>(lineFeed) : FEnd;
-          break;
-        }
-        default:
-          return;
+    const char* p = FPos;
+    while (p != FEnd) {
+      const char c = *p;
+      if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
+        ++p;
+      } else if (c == '#') {
+        const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(FEnd - p));
+        p = lineFeed ? static_cast<const char*>(lineFeed) : FEnd;
+      } else {
+        break;
       }
     }
+    FPos = p;
   }
 
   // Compares the next characters, in lower case, with a lower-case word.
@@ -75,7 +90,8 @@ private:
     return true;
   }
 
-  bool ParseContainer(TqorJSON& aDocument, int aDepth, bool aArray);
+  // Returns the outcome; the container's entry is then the last of FContainers.
+  bool ParseContainer(int aDepth, bool aArray);
   bool ParseObjectBody(int aDepth);
   bool ParseArrayBody(int aDepth);
   bool ParseValue(std::string_view aName, int aDepth);
@@ -83,20 +99,33 @@ private:
   bool ParseStringBody(std::string_view& aContent);
   bool ParseDigits();
   bool ParseNumber();
-  void MakeNodes(TqorJSON& aDocument, std::size_t aBase);
+  void Build(TqorJSON& aRoot, std::size_t aItemBase, std::size_t aContainerBase);
+  void Push(std::string_view aName, std::string_view aValue, TqorJSONtype aType, std::uint32_t aContainer = 0) {
+    if (aName.size() > kInline) FChars += aName.size();
+    if (aValue.size() > kInline) FChars += aValue.size();
+    FPending.push_back({aName, aValue, aType, aContainer});
+  }
 
   const char* FPos;
   const char* FEnd;
-  // Members of every open container, innermost last; kept between reads to spare allocations.
+  std::size_t FChars = 0;  // total size of the texts too long to live in a node
+  // Members of the open containers, innermost last; members of the finished ones; the finished
+  // containers, innermost first. Kept between reads to spare allocations.
   static thread_local std::vector<TPending> FPending;
+  static thread_local std::vector<TPending> FItems;
+  static thread_local std::vector<TContainer> FContainers;
 };
 
 thread_local std::vector<TqorJSONReader::TPending> TqorJSONReader::FPending;
+thread_local std::vector<TqorJSONReader::TPending> TqorJSONReader::FItems;
+thread_local std::vector<TqorJSONReader::TContainer> TqorJSONReader::FContainers;
 
-bool TqorJSONReader::ParseContainer(TqorJSON& aDocument, int aDepth, bool aArray) {
+bool TqorJSONReader::ParseContainer(int aDepth, bool aArray) {
   const std::size_t base = FPending.size();
   const bool ok = aArray ? ParseArrayBody(aDepth) : ParseObjectBody(aDepth);
-  MakeNodes(aDocument, base);
+  FContainers.push_back({FItems.size(), FPending.size() - base});
+  FItems.insert(FItems.end(), FPending.begin() + static_cast<std::ptrdiff_t>(base), FPending.end());
+  FPending.resize(base);
   return ok;
 }
 
@@ -149,7 +178,7 @@ bool TqorJSONReader::ParseValue(std::string_view aName, int aDepth) {
       ++FPos;
       std::string_view content;
       if (!ParseStringBody(content)) return false;
-      FPending.push_back({aName, content, TqorJSONtype::qorJSONString, nullptr});
+      Push(aName, content, TqorJSONtype::qorJSONString);
       return true;
     }
     case '+':
@@ -165,35 +194,35 @@ bool TqorJSONReader::ParseValue(std::string_view aName, int aDepth) {
     case '8':
     case '9':
       if (!ParseNumber()) return false;
-      FPending.push_back({aName, {start, static_cast<std::size_t>(FPos - start)}, TqorJSONtype::qorJSONNumber, nullptr});
+      Push(aName, {start, static_cast<std::size_t>(FPos - start)}, TqorJSONtype::qorJSONNumber);
       return true;
     case 't':
     case 'T':
       if (!NextWordIs("true")) return false;
       FPos += 4;
-      FPending.push_back({aName, "true", TqorJSONtype::qorJSONBoolean, nullptr});
+      Push(aName, "true", TqorJSONtype::qorJSONBoolean);
       return true;
     case 'f':
     case 'F':
       if (!NextWordIs("false")) return false;
       FPos += 5;
-      FPending.push_back({aName, "false", TqorJSONtype::qorJSONBoolean, nullptr});
+      Push(aName, "false", TqorJSONtype::qorJSONBoolean);
       return true;
     case 'n':
     case 'N':
       if (!NextWordIs("null")) return false;
       FPos += 4;
-      FPending.push_back({aName, "null", TqorJSONtype::qorJSONNull, nullptr});
+      Push(aName, "null", TqorJSONtype::qorJSONNull);
       return true;
     case '[':
     case '{': {
       // Past the depth limit the container is a malformed spot: it is not added.
       if (aDepth >= kqorJSONMaxDepth) return false;
       const bool array = *FPos == '[';
-      auto child = std::make_shared<TqorJSON>();
-      const bool ok = ParseContainer(*child, aDepth + 1, array);
+      const bool ok = ParseContainer(aDepth + 1, array);
       // The container is added whatever the outcome, with what it could read.
-      FPending.push_back({aName, {}, array ? TqorJSONtype::qorJSONList : TqorJSONtype::qorJSONObject, std::move(child)});
+      Push(aName, {}, array ? TqorJSONtype::qorJSONList : TqorJSONtype::qorJSONObject,
+           static_cast<std::uint32_t>(FContainers.size() - 1));
       return ok;
     }
     default:
@@ -225,30 +254,51 @@ bool TqorJSONReader::ParseName(std::string_view& aName) {
 // From after the opening quote to after the closing one: the first quote not escaped by a
 // backslash closes the string. Escapes are skipped, not checked (a \u takes four characters).
 bool TqorJSONReader::ParseStringBody(std::string_view& aContent) {
-  const char* start = FPos;
+  const char* const start = FPos;
+  const char* p = FPos;
+  const char* const end = FEnd;
   for (;;) {
-    while (FPos != FEnd && *FPos != '"' && *FPos != '\\') ++FPos;
-    if (AtEnd()) return false;
-    if (*FPos == '"') {
-      aContent = {start, static_cast<std::size_t>(FPos - start)};
-      ++FPos;
+    while (p != end && *p != '"' && *p != '\\') ++p;
+    if (p == end) return false;
+    if (*p == '"') {
+      aContent = {start, static_cast<std::size_t>(p - start)};
+      FPos = p + 1;
       return aContent.size() <= std::numeric_limits<std::uint32_t>::max();
     }
-    ++FPos;  // the backslash
-    if (AtEnd()) return false;
-    if (*FPos == 'u') {
-      if (Remaining() < 5) return false;
-      FPos += 5;
+    ++p;  // the backslash
+    if (p == end) return false;
+    if (*p == 'u') {
+      if (end - p < 5) return false;
+      p += 5;
     } else {
-      ++FPos;
+      ++p;
     }
   }
 }
 
+// Eight characters at a time while eight remain: a byte is a digit when its high nibble is 3 and
+// its low nibble plus 6 stays below 16; neither test carries into the next byte.
 bool TqorJSONReader::ParseDigits() {
-  const char* start = FPos;
-  while (FPos != FEnd && *FPos >= '0' && *FPos <= '9') ++FPos;
-  return FPos != start;
+  const char* const start = FPos;
+  const char* p = start;
+  while (FEnd - p >= 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    const std::uint64_t notDigit = ((chunk & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+                                   (((chunk & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
+    if (notDigit) {
+      if constexpr (std::endian::native == std::endian::little)
+        p += std::countr_zero(notDigit) / 8;
+      else
+        p += std::countl_zero(notDigit) / 8;
+      FPos = p;
+      return p != start;
+    }
+    p += 8;
+  }
+  while (p != FEnd && static_cast<unsigned char>(*p - '0') < 10) ++p;
+  FPos = p;
+  return p != start;
 }
 
 bool TqorJSONReader::ParseNumber() {
@@ -267,34 +317,46 @@ bool TqorJSONReader::ParseNumber() {
   return static_cast<std::size_t>(FPos - start) <= std::numeric_limits<std::uint32_t>::max();
 }
 
-void TqorJSONReader::MakeNodes(TqorJSON& aDocument, std::size_t aBase) {
-  const std::size_t count = FPending.size() - aBase;
-  if (count == 0) return;
-  constexpr std::size_t kInline = 15;
-  std::size_t chars = 0;
-  for (std::size_t i = aBase; i < FPending.size(); ++i) {
-    const TPending& pending = FPending[i];
-    if (pending.FName.size() > kInline) chars += pending.FName.size();
-    if (pending.FValue.size() > kInline) chars += pending.FValue.size();
-  }
+// Containers finish innermost first, so each child document exists before the node that holds
+// it; the last container is the top level, which goes into the document being read.
+void TqorJSONReader::Build(TqorJSON& aRoot, std::size_t aItemBase, std::size_t aContainerBase) {
+  const std::size_t nodes = FItems.size() - aItemBase;
+  const std::size_t documents = FContainers.size() - aContainerBase - 1;
+  if (nodes == 0) return;
+
   auto store = std::make_shared<TqorNodeStore>();
-  store->Reserve(count, chars);
-  aDocument.FData.reserve(aDocument.FData.size() + count);
-  for (std::size_t i = aBase; i < FPending.size(); ++i) {
-    TPending& pending = FPending[i];
-    TqorObjectJSON* node = store->NewNode();
-    node->FJSONType = pending.FType;
-    if (!pending.FName.empty())
-      node->FName.SetBorrowedText(pending.FName.size() > kInline ? store->CopyText(pending.FName) : pending.FName);
-    if (pending.FChild)
-      node->FJSONObject = std::move(pending.FChild);
-    else
-      node->FValue.SetBorrowedText(pending.FValue.size() > kInline ? store->CopyText(pending.FValue) : pending.FValue);
+  const TqorNodeStore::TReadBlock block = store->ReserveRead(nodes, documents, FChars);
+  for (std::size_t d = 0; d < documents; ++d) std::construct_at(block.FDocuments + d);
+  char* chars = block.FChars;
+  const auto place = [&chars](std::string_view aText) -> std::string_view {
+    if (aText.size() <= kInline) return aText;
+    std::memcpy(chars, aText.data(), aText.size());
+    chars += aText.size();
+    return {chars - aText.size(), aText.size()};
+  };
+  for (std::size_t i = 0; i < nodes; ++i) {
+    const TPending& item = FItems[aItemBase + i];
+    TqorObjectJSON* node = std::construct_at(block.FNodes + i);
+    node->FStore = store.get();
+    node->FJSONType = item.FType;
     node->FListed = true;
-    aDocument.FData.emplace_back(store, node);
+    if (!item.FName.empty()) node->FName.SetBorrowedText(place(item.FName));
+    if (item.FType == TqorJSONtype::qorJSONObject || item.FType == TqorJSONtype::qorJSONList) {
+      // Linked without a count: the child lives in the same store as the node.
+      IqorJSON* child = block.FDocuments + (item.FContainer - aContainerBase);
+      node->FJSONObject = IqorJSONPtr(std::shared_ptr<void>(), child);
+    } else {
+      node->FValue.SetBorrowedText(place(item.FValue));
+    }
+    block.FSlots[i] = node;
   }
-  aDocument.FStore = std::move(store);
-  FPending.resize(aBase);
+  for (std::size_t c = aContainerBase; c < FContainers.size(); ++c) {
+    const TContainer& container = FContainers[c];
+    TqorJSON& document = c + 1 == FContainers.size() ? aRoot : block.FDocuments[c - aContainerBase];
+    if (container.FCount) document.FData.Borrow(block.FSlots + (container.FFirst - aItemBase), container.FCount);
+  }
+  store->Adopt();
+  aRoot.FStore = std::move(store);
 }
 
 }  // namespace qor::jsondetail
@@ -302,7 +364,13 @@ void TqorJSONReader::MakeNodes(TqorJSON& aDocument, std::size_t aBase) {
 namespace qor {
 
 void TqorJSON::Read(std::string_view aText) {
-  Clear();
+  // The earlier content goes only after reading: the text may be a value of this very document.
+  Unlist();
+  jsondetail::TqorNodeList earlier;
+  earlier.swap(FData);
+  std::vector<std::shared_ptr<TqorObjectJSON>> earlierKept;
+  earlierKept.swap(FKept);
+  std::shared_ptr<jsondetail::TqorNodeStore> earlierStore = std::move(FStore);
   FIsArray = false;
   jsondetail::TqorJSONReader reader(aText);
   // Only a "[" at the very first character makes an array; anything else must be an object.

@@ -108,8 +108,9 @@ void TqorJSONWriter::WriteNode(const TqorObjectJSON& aNode, bool aInArray, std::
         aOut += "{}";
       return;
     case TqorJSONtype::qorJSONList:
-      // A named list carries its name even where it stands as a bare value.
-      if (!aNode.FName.Text().empty()) WriteMemberName(aNode, aOut);
+      // A named list carries its name even where it stands as a bare value; as a member it
+      // always does, so a list named "" still makes a valid member.
+      if (!aInArray || !aNode.FName.Text().empty()) WriteMemberName(aNode, aOut);
       WriteItems(aNode.FJSONObject.get(), aOut);
       return;
     case TqorJSONtype::qorJSONString: {

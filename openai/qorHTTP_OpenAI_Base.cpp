@@ -64,7 +64,8 @@ void CheckHeaderValue(std::string_view aWhat, const std::string& aValue) {
                         " contains a line break and cannot be sent in a header line.");
 }
 
-bool IsFileMember(const std::string& aName) { return aName == "image" || aName == "file"; }
+// "mask" is the image edit's second file: sent as text, the service would get a local path.
+bool IsFileMember(const std::string& aName) { return aName == "image" || aName == "file" || aName == "mask"; }
 
 }  // namespace
 

@@ -1,13 +1,15 @@
 #include "openai/qorOpenAI_Class.h"
 
 #include <cctype>
-#include <charconv>
-#include <limits>
 #include <string>
-#include <system_error>
 #include <unordered_set>
 
+#include "openai/qorOpenAI_TextToNumber.h"
+
 namespace qor {
+
+using openaidetail::TextToDouble;
+using openaidetail::TextToInteger;
 
 namespace {
 
@@ -21,25 +23,6 @@ bool EqualsIgnoringCase(std::string_view aText, std::string_view aWord) {
   for (std::size_t i = 0; i < aText.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(aText[i])) != aWord[i]) return false;
   return true;
-}
-
-// Decimal integer with an optional sign; nothing else around it.
-bool TextToInteger(std::string_view aText, std::int32_t& aResult) {
-  if (!aText.empty() && aText.front() == '+' && aText.size() > 1 && aText[1] != '-') aText.remove_prefix(1);
-  if (aText.empty()) return false;
-  const auto [end, ec] = std::from_chars(aText.data(), aText.data() + aText.size(), aResult);
-  return ec == std::errc() && end == aText.data() + aText.size();
-}
-
-// A number in JSON syntax, also with a leading "+" or leading zeros; not the words for infinity
-// or not-a-number.
-bool TextToDouble(std::string_view aText, double& aResult) {
-  if (!aText.empty() && aText.front() == '+' && aText.size() > 1 && aText[1] != '-') aText.remove_prefix(1);
-  if (aText.empty()) return false;
-  const char first = aText.front() == '-' && aText.size() > 1 ? aText[1] : aText.front();
-  if (!(first >= '0' && first <= '9') && first != '.') return false;
-  const auto [end, ec] = std::from_chars(aText.data(), aText.data() + aText.size(), aResult);
-  return ec == std::errc() && end == aText.data() + aText.size();
 }
 
 // The text a scalar or container node reads as: a string decoded, a container as its JSON text.
@@ -165,10 +148,21 @@ bool TqorOpenAIClass::ReadBoolean(std::string_view aName) {
 
 void TqorOpenAIClass::ReadDoubleArray(std::string_view aName, TqorArrayOfDouble& aArray) {
   const IqorObjectJSON* node = PresentNode(aName);
-  const int count = node ? node->Count() : 0;
+  const IqorJSON* items = node ? node->Child() : nullptr;
+  const int count = items ? items->Count() : 0;
   if (count <= 0) return;
   aArray.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) aArray[static_cast<std::size_t>(i)] = NodeToDouble(aName, *node->At(i));
+  // The library's own documents hold only its own final node class, so numbers are read from them
+  // without a virtual call per item.
+  const auto* document = dynamic_cast<const TqorJSON*>(items);
+  for (int i = 0; i < count; ++i) {
+    double& value = aArray[static_cast<std::size_t>(i)];
+    if (document) {
+      const auto& item = static_cast<const TqorObjectJSON&>(*document->TqorJSON::At(i));
+      if (item.JSONType() == TqorJSONtype::qorJSONNumber && TextToDouble(item.ValueView(), value)) continue;
+    }
+    value = NodeToDouble(aName, *items->At(i));
+  }
 }
 
 void TqorOpenAIClass::ReadNodeInto(TqorOpenAIClass& aTarget, const IqorObjectJSON& aNode) {

@@ -71,7 +71,10 @@ void TqorOpenAIClass_Request_Edit::DoWrite() {
 }
 
 void TqorOpenAIClass_Request_Embeddings::DoWrite() {
-  TqorOpenAIClass_Request_Image::DoWrite();
+  // Of the inherited image members the endpoint takes only "user": the service refuses a body
+  // that also holds "n", "response_format", "size" or "prompt".
+  const std::string& inheritedUser = static_cast<const TqorOpenAIClass_Request_Image&>(*this).User();
+  if (!inheritedUser.empty()) WriteString("user", inheritedUser);
   if (!FModel.empty()) WriteString("model", FModel);
   if (!FInput.empty()) WriteString("input", FInput);
   if (!FUser.empty()) WriteString("user", FUser);

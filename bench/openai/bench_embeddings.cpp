@@ -87,8 +87,20 @@ void BM_RapidJSON(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 
+// The share of the document reader in the object's time.
+void BM_DocumentReadOnly(benchmark::State& state) {
+  const std::string& body = EmbeddingsBody();
+  for (auto _ : state) {
+    qor::TqorJSON document;
+    document.Read(body);
+    benchmark::DoNotOptimize(document.Count());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_DocumentReadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJSON)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResponseObject)->Unit(benchmark::kMillisecond);
 

@@ -315,6 +315,30 @@ TEST(Document, HeldNodeOutlivesItsDocumentAndGoesWithTheLastHandle) {
   EXPECT_TRUE(watchChild.expired());
 }
 
+// Containers of a read document change like built ones and outlive it while held.
+TEST(Document, ReadContainersChangeAndOutliveTheirDocument) {
+  const std::string object = R"({"id":"one with a long text value","extra":"a text long enough to leave the node"})";
+  IqorJSONPtr items;
+  IqorObjectJSONPtr first;
+  {
+    auto document = std::make_shared<TqorJSON>();
+    document->Read(R"({"items":[{"id":"one with a long text value"},2],"o":{"a":1}})");
+    items = document->GetNode("items")->JSONObject();
+    first = items->GetItem(0);
+    first->JSONObject()->AddPair("extra", "a text long enough to leave the node");
+    auto o = document->GetNode("o");
+    o->JSONObject()->Clear();
+    o->JSONObject()->Read(R"({"b":[true]})");
+    o->JSONObject()->AddArray("c", "[1]");
+    EXPECT_EQ(document->Text(), R"({"items":[)" + object + R"(,2],"o":{"b":[true],"c":[1]}})");
+    items->SetItem(1, std::make_shared<TqorObjectJSON>());
+    items->AddPair("x", "y");
+    items->SetIsArray(true);
+  }
+  EXPECT_EQ(items->Text(), "[" + object + R"(,"y"])");
+  EXPECT_EQ(first->Value(), TqorVariant(object));
+}
+
 TEST(Document, ReadOnlyWalkCreatesNothing) {
   TqorJSON document;
   document.Read(R"({"data":[{"id":"a"},{"id":"b"}],"n":3})");

@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"ByteOrderMark", "\xEF\xBB\xBF{\"a\":1}", "{}"},
         TReadCase{"TextAfterEndIgnored", R"({"a":1} {"b":2})", R"({"a":1})"},
         TReadCase{"DuplicatesKept", R"({"a":1,"a":2})", R"({"a":1,"a":2})"},
+        TReadCase{"EmptyNames", R"({"":[1],"":{"":2}})", R"({"":[1],"":{"":2}})"},
         TReadCase{"DoubleCommaFails", R"({"a":1,,"b":2})", R"({"a":1})"},
         TReadCase{"MissingColonFails", R"({"a" 1,"b":2})", "{}"},
         TReadCase{"UnterminatedString", R"({"a":1,"b":"xyz)", R"({"a":1})"},
@@ -76,7 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TReadCase{"TrailingDot", "[1,1.]", "[1]"}, TReadCase{"SignOnly", "[1,-]", "[1]"},
                     TReadCase{"ExponentWithoutDigits", "[1,1e]", "[1]"},
                     TReadCase{"LeadingDot", "[1,.5]", "[1]"},
-                    TReadCase{"LongNumber", "[" + std::string(5000, '7') + "]", "[" + std::string(5000, '7') + "]"}));
+                    TReadCase{"LongNumber", "[" + std::string(5000, '7') + "]", "[" + std::string(5000, '7') + "]"},
+                    TReadCase{"DigitRunsOfEveryLength",
+                              "[1,12,123,1234,12345,123456,1234567,12345678,123456789,1234567890123456789,"
+                              "12345678.12345678e12345678,-0.0069292834,7]",
+                              "[1,12,123,1234,12345,123456,1234567,12345678,123456789,1234567890123456789,"
+                              "12345678.12345678e12345678,-0.0069292834,7]"},
+                    TReadCase{"DigitsEndAtAnyCharacter", "[12345678:1,123456789/1]", "[12345678]"},
+                    TReadCase{"DigitsBeforeHighByte", "[1234567\xB9,2]", "[1234567]"},
+                    TReadCase{"DigitsBeforeColonInLongRun", "[1234567890:]", "[1234567890]"}));
 
 // Every unescaped quote closes a string, whatever follows it.
 INSTANTIATE_TEST_SUITE_P(
@@ -161,6 +170,14 @@ TEST(Reader, ReadReplacesEarlierContentButHeldNodesLive) {
   EXPECT_EQ(document.Text(), R"({"new":2})");
   EXPECT_EQ(held->ValueView(), "value that is longer than fifteen bytes");
   EXPECT_EQ(held->Name(), "old");
+}
+
+// The text may live in the content that Read replaces.
+TEST(Reader, ReadingAValueOfTheSameDocument) {
+  TqorJSON document;
+  document.Read(R"({"inner":"{true:1,false:22222222222222222}"})");
+  document.Read(document.Find("inner")->ValueView());
+  EXPECT_EQ(document.Text(), R"({"ru":1,"als":22222222222222222})");
 }
 
 TEST(Reader, PartialDocumentKeepsOpenContainersAndDropsTheBrokenScalar) {

@@ -258,6 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TNodeCase{"ObjectMember", R"({"a":{"b":1}})", false, R"("a":{"b":1})"},
                     TNodeCase{"ObjectBare", R"({"a":{"b":1}})", true, R"({"b":1})"},
                     TNodeCase{"NamedListBare", R"({"a":[1]})", true, R"("a":[1])"},
-                    TNodeCase{"UnnamedListMember", R"([[1]])", false, "[1]"}));
+                    TNodeCase{"UnnamedListBare", R"([[1]])", true, "[1]"},
+                    TNodeCase{"EmptyNamedListMember", R"({"":[1]})", false, R"("":[1])"}));
 
 }  // namespace

@@ -166,8 +166,8 @@ TEST_F(ClientWire, DescriptorMembersBecomeFilesOrPlainUTF8Fields) {
   const std::string body = Body(Sent());
   EXPECT_NE(body.find("name=\"image\"; filename="), std::string::npos);
   EXPECT_NE(body.find(std::string("\r\n\r\n\x89PNG\r\n\x1a\n\r\n", 14)), std::string::npos);
-  EXPECT_NE(body.find("name=\"mask\"\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n\r\n" + mask + "\r\n"),
-            std::string::npos);
+  EXPECT_NE(body.find("name=\"mask\"; filename=\"mask.png\""), std::string::npos);
+  EXPECT_NE(body.find("\r\n\r\nmask\r\n"), std::string::npos);
   EXPECT_NE(body.find("\r\n\r\nHello world, Übersetzung\r\n"), std::string::npos);
   EXPECT_NE(body.find("name=\"File\"\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n\r\nnot a file\r\n"),
             std::string::npos);

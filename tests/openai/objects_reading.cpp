@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,24 @@ public:
   using TqorOpenAIClass::ReadInteger;
   using TqorOpenAIClass::ReadString;
   using TqorOpenAIClass::TqorOpenAIClass;
+};
+
+// A nested object that writes, to show that its changes stay in its own document.
+class WritingItem : public TqorOpenAIClass {
+public:
+  using TqorOpenAIClass::TqorOpenAIClass;
+
+protected:
+  void DoWrite() override { WriteInteger("n", 5); }
+};
+
+class ItemHolder : public TqorOpenAIClass {
+public:
+  using TqorOpenAIClass::TqorOpenAIClass;
+  TqorOpenAIArray<WritingItem> FItems;
+
+protected:
+  void DoRead() override { ReadObjectArray("items", FItems); }
 };
 
 std::unique_ptr<Probe> ProbeOf(const std::string& aValue) {
@@ -57,6 +80,28 @@ TEST(MemberReaders, DoubleConversion) {
       EXPECT_DOUBLE_EQ(p->ReadDouble("v"), *expected) << json;
     else
       EXPECT_THROW(p->ReadDouble("v"), EqorConvertError) << json;
+  }
+}
+
+// Numbers read exactly as the C library reads them, whatever their length and form.
+TEST(MemberReaders, DoubleConversionMatchesTheCLibrary) {
+  std::vector<std::string> texts = {"0.0023064255", "-0.009327292",  "12345678.12345678", "9007199254740992",
+                                    "9007199254740993", "900719925474099.3", "12345678901234567890123",
+                                    "0.1234567890123456789", "1e22", "1e23", "-1.5e-22", "4.9e-324", "1.7976931348623157e308",
+                                    "00000000000000000000001.5", "123456780", "0.00000000"};
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> scaled(-1.0, 1.0);
+  std::uniform_int_distribution<int> power(-30, 30);
+  const char* formats[] = {"%.17g", "%.10g", "%.15g", "%.3e", "%.12f"};
+  char buffer[64];
+  for (int i = 0; i < 4000; ++i) {
+    std::snprintf(buffer, sizeof buffer, formats[i % 5], scaled(random) * std::pow(10.0, power(random)));
+    texts.emplace_back(buffer);
+  }
+  for (const auto& text : texts) {
+    const double expected = std::strtod(text.c_str(), nullptr);
+    const double read = ProbeOf(text)->ReadDouble("v");
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << " read as " << read;
   }
 }
 
@@ -232,4 +277,11 @@ TEST(ReadingPatterns, NestedDocuments) {
   list->Read(R"({"object":"list"})");
   EXPECT_EQ(fineTune.AsString(), R"({"id":"ft-1","hyperparams":{"n_epochs":4,"extra":[1,2]},"events":[{"level":"info"}]})");
   EXPECT_EQ(list->AsString(), R"({"object":"list"})");
+}
+
+TEST(ReadingPatterns, NestedObjectWritesIntoItsOwnDocument) {
+  auto holder = CreateFromJSON<ItemHolder>(R"({"items":[{"a":1},{"b":2}]})");
+  EXPECT_EQ(holder->FItems[0]->AsString(), R"({"a":1,"n":5})");
+  EXPECT_EQ(holder->FItems[1]->AsString(), R"({"b":2,"n":5})");
+  EXPECT_EQ(holder->AsString(), R"({"items":[{"a":1},{"b":2}]})");
 }

@@ -55,7 +55,7 @@ const std::vector<AsStringCase>& DocumentedExamples() {
          r.SetInput("The food was delicious and the waiter...");
          return r.AsString();
        },
-       R"({"n":1,"response_format":"url","model":"text-embedding-ada-002","input":"The food was delicious and the waiter..."})"},
+       R"({"model":"text-embedding-ada-002","input":"The food was delicious and the waiter..."})"},
       {"moderation with only Input",
        [] {
          TqorOpenAIClass_Request_Moderation r;
@@ -322,11 +322,12 @@ TEST(RequestAsString, StopWritesEachStringOnce) {
   EXPECT_EQ(r.AsString(), R"({"model":"","stop":["a","b","c"]})");
 }
 
+// The inherited image members stay on the object but are not sent: the endpoint refuses them.
 TEST(RequestAsString, EmbeddingsOwnUserHidesTheImageRequestUser) {
   TqorOpenAIClass_Request_Embeddings own;
   own.SetModel("m");
   own.SetUser("own");
-  EXPECT_EQ(own.AsString(), R"({"n":1,"response_format":"url","model":"m","user":"own"})");
+  EXPECT_EQ(own.AsString(), R"({"model":"m","user":"own"})");
 
   // Both set: the inherited one takes the place, the own value replaces it there.
   TqorOpenAIClass_Request_Embeddings both;
@@ -335,7 +336,7 @@ TEST(RequestAsString, EmbeddingsOwnUserHidesTheImageRequestUser) {
   static_cast<TqorOpenAIClass_Request_Image&>(both).SetUser("inherited");
   EXPECT_EQ(both.User(), "own");
   EXPECT_EQ(static_cast<TqorOpenAIClass_Request_Image&>(both).User(), "inherited");
-  EXPECT_EQ(both.AsString(), R"({"n":1,"response_format":"url","user":"own","model":"m"})");
+  EXPECT_EQ(both.AsString(), R"({"user":"own","model":"m"})");
 }
 
 // The document is not cleared between writings: members keep their place and take new values,
