@@ -193,6 +193,8 @@ TEST_F(Window, AnErrorIsShownInAMessageBoxAndTheWindowGoesOn) {
 }  // namespace qor::test
 
 int main(int argc, char** argv) {
+  // Headless unless told otherwise (ctest sets the same).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
