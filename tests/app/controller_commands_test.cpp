@@ -113,8 +113,9 @@ TEST_F(ControllerCommands, ErrorsAreShownWhileTheLogKeepsItsContent) {
     std::string Message;
     bool Sent;
   } cases[] = {
-      {"service error",
+      {"service error, an empty key is still sent",
        [this] {
+         FView.Type(FController, "");
          FServer.Play(Answer(401, "Unauthorized", R"({"error":{"message":"Incorrect API key provided"}})"));
        },
        &TqorTranslationController::btnTranslateFromAudioClick,
