@@ -16,6 +16,9 @@ packages=(
   nginx openssl tinyproxy dante-server microsocks
   lame espeak-ng alsa-utils xvfb xauth
 )
+# The mock server runs on Node.js; Debian's npm only when the machine has none of its own.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
