@@ -8,23 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "objects_probe.h"
 #include "openai/qorOpenAI_Objects.h"
 
 using namespace qor;
-
-namespace {
-
-// Exposes the member readers of the base.
-class Probe : public TqorOpenAIClass {
-public:
-  using TqorOpenAIClass::ReadBoolean;
-  using TqorOpenAIClass::ReadDouble;
-  using TqorOpenAIClass::ReadInteger;
-  using TqorOpenAIClass::ReadString;
-  using TqorOpenAIClass::TqorOpenAIClass;
-};
-
-}  // namespace
+using qor::test::Probe;
 
 TEST(MendEscapedRequestStrings, TextArrivesIntact) {
   const std::vector<std::string> texts = {

@@ -12,20 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "objects_probe.h"
 #include "openai/qorOpenAI_Objects.h"
 
 using namespace qor;
 
 namespace {
 
-class Probe : public TqorOpenAIClass {
-public:
-  using TqorOpenAIClass::ReadBoolean;
-  using TqorOpenAIClass::ReadDouble;
-  using TqorOpenAIClass::ReadInteger;
-  using TqorOpenAIClass::ReadString;
-  using TqorOpenAIClass::TqorOpenAIClass;
-};
+using qor::test::Probe;
 
 // A nested object that writes, to show that its changes stay in its own document.
 class WritingItem : public TqorOpenAIClass {
