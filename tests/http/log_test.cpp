@@ -39,7 +39,10 @@ protected:
     fs::create_directories(Dir);
     File = (Dir / "http.log").string();
   }
-  void TearDown() override { fs::remove_all(Dir); }
+  void TearDown() override {
+    fs::remove_all(Dir);
+    RawServerSuite::TearDown();
+  }
 
   fs::path Dir;
   std::string File;

@@ -133,20 +133,17 @@ TEST_F(Wire, BodiesThatBreakTheirAnnouncedSizeFailTheRequest) {
 }
 
 TEST_F(Wire, HeaderValuesWithLineBreaksAreRefusedBeforeConnecting) {
-  // A server of its own: a request of an earlier test still arriving at the shared one would
-  // look like a request sent here.
-  qortest::RawServer server;
   for (const char* line : {"Authorization: Bearer sk\r\nX-Injected: 1", "OpenAI-Organization: org\n", "X: a\rb"}) {
     TqorIdHTTP http;
     http.Request().CustomHeaders = {"Accept-Language: en", line};
     try {
-      http.Get(server.URL("/"));
+      http.Get(Server->URL("/"));
       ADD_FAILURE() << "sent " << line;
     } catch (const EqorHTTPError& e) {
       EXPECT_NE(std::string(e.what()).find("line break"), std::string::npos) << e.what();
     }
   }
-  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_TRUE(Server->Requests().empty());
 }
 
 TEST_F(Wire, ResponseFormsAreRead) {

@@ -1,8 +1,10 @@
 #pragma once
-// A test suite that shares one raw loopback server; every test starts with no recorded requests.
+// A test suite whose every test gets a raw loopback server of its own, so a request of an earlier
+// test that is still arriving cannot be taken for one of this test's.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "support/RawServer.h"
@@ -11,15 +13,20 @@ namespace qortest {
 
 class RawServerSuite : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { Server = new RawServer(); }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
+  void SetUp() override {
+    FServer = std::make_unique<RawServer>();
+    Server = FServer.get();
   }
-  void SetUp() override { Server->Clear(); }
+  void TearDown() override {
+    Server = nullptr;
+    FServer.reset();
+  }
   std::string Host() const { return "Host: 127.0.0.1:" + std::to_string(Server->Port()) + "\r\n"; }
 
-  static inline RawServer* Server = nullptr;
+  RawServer* Server = nullptr;
+
+private:
+  std::unique_ptr<RawServer> FServer;
 };
 
 }  // namespace qortest
