@@ -1,5 +1,7 @@
 // Reading a large embeddings answer into typed vectors: the response object against RapidJSON
-// doing the same typed read, on the same body in the same run.
+// doing the same typed read, on the same body in the same run. Two bodies, because the shape of
+// the numbers matters: the service's ten significant digits, and the JSON benchmark's eight
+// digits of normally spread values, whose lengths vary more from one number to the next.
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -9,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_payloads.h"
 #include "openai/qorOpenAI_Responses_Embeddings.h"
 
 namespace {
 
 // 100 vectors of 1536 numbers written like the service writes them: about 2 MB.
-const std::string& EmbeddingsBody() {
+const std::string& ServiceEmbeddingsBody() {
   static const std::string body = [] {
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> value(-0.05, 0.05);
@@ -36,14 +39,21 @@ const std::string& EmbeddingsBody() {
   return body;
 }
 
+const std::string& JSONBenchEmbeddingsBody() {
+  static const std::string body = qor::bench::EmbeddingsBody();
+  return body;
+}
+
+using TBody = const std::string& (*)();
+
 struct Embedding {
   int index = 0;
   std::string object;
   std::vector<double> vector;
 };
 
-void BM_ResponseObject(benchmark::State& state) {
-  const std::string& body = EmbeddingsBody();
+void BM_ResponseObject(benchmark::State& state, TBody aBody) {
+  const std::string& body = aBody();
   for (auto _ : state) {
     auto response = qor::CreateFromJSON<qor::TqorOpenAIClass_Response_Embeddings>(body);
     double sum = 0;
@@ -55,8 +65,8 @@ void BM_ResponseObject(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 
-void BM_RapidJSON(benchmark::State& state) {
-  const std::string& body = EmbeddingsBody();
+void BM_RapidJSON(benchmark::State& state, TBody aBody) {
+  const std::string& body = aBody();
   for (auto _ : state) {
     rapidjson::Document document;
     document.Parse(body.data(), body.size());
@@ -88,8 +98,8 @@ void BM_RapidJSON(benchmark::State& state) {
 }
 
 // The share of the document reader in the object's time.
-void BM_DocumentReadOnly(benchmark::State& state) {
-  const std::string& body = EmbeddingsBody();
+void BM_DocumentReadOnly(benchmark::State& state, TBody aBody) {
+  const std::string& body = aBody();
   for (auto _ : state) {
     qor::TqorJSON document;
     document.Read(body);
@@ -100,8 +110,11 @@ void BM_DocumentReadOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DocumentReadOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidJSON)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResponseObject)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DocumentReadOnly, service, ServiceEmbeddingsBody)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RapidJSON, service, ServiceEmbeddingsBody)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResponseObject, service, ServiceEmbeddingsBody)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DocumentReadOnly, json_bench, JSONBenchEmbeddingsBody)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RapidJSON, json_bench, JSONBenchEmbeddingsBody)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResponseObject, json_bench, JSONBenchEmbeddingsBody)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
