@@ -67,6 +67,10 @@ TEST(MemberReaders, DoubleConversion) {
       {"0.7", 0.7},    {"-2.5E-10", -2.5e-10}, {"1e3", 1000.0},       {"+1", 1.0},
       {"7", 7.0},      {"\"0.25\"", 0.25},     {"\"abc\"", std::nullopt}, {"\"inf\"", std::nullopt},
       {"\"nan\"", std::nullopt}, {"false", std::nullopt}, {"[1]", std::nullopt},
+      // A stray byte inside a fraction, at either end of its first and last eight digits.
+      {"\"0.12345678x\"", std::nullopt}, {"\"0.x12345678\"", std::nullopt}, {"\"-0.1234567.9\"", std::nullopt},
+      {"\"0.1234 5678\"", std::nullopt}, {"\"1.23456789012345/\"", std::nullopt}, {"\"0.1234567:\"", std::nullopt},
+      {"\"0.12345678e-5\"", 0.12345678e-5}, {"\"12.3456789012345\"", 12.3456789012345},
   };
   for (const auto& [json, expected] : cases) {
     auto p = ProbeOf(json);
@@ -90,6 +94,16 @@ TEST(MemberReaders, DoubleConversionMatchesTheCLibrary) {
   char buffer[64];
   for (int i = 0; i < 4000; ++i) {
     std::snprintf(buffer, sizeof buffer, formats[i % 5], scaled(random) * std::pow(10.0, power(random)));
+    texts.emplace_back(buffer);
+  }
+  // Fractions of every length from one to beyond sixteen digits, one after another, and values
+  // spread like embeddings printed with eight significant digits, whose fraction lengths change
+  // from one number to the next.
+  std::normal_distribution<double> component(0.0, 0.025);
+  for (int i = 0; i < 2000; ++i) {
+    std::snprintf(buffer, sizeof buffer, "%.*f", 1 + i % 18, scaled(random) * std::pow(10.0, i % 4));
+    texts.emplace_back(buffer);
+    std::snprintf(buffer, sizeof buffer, "%.8g", component(random));
     texts.emplace_back(buffer);
   }
   for (const auto& text : texts) {
