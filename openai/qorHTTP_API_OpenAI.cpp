@@ -1,7 +1,5 @@
 #include "openai/qorHTTP_API_OpenAI.h"
 
-#include <cctype>
-
 #include "json/qorJSON.h"
 
 namespace qor {
